@@ -1,0 +1,23 @@
+#pragma once
+// Everything that stops and asks the operator goes through this interface, so every
+// flow runs headless in tests with scripted answers.
+#include <QString>
+
+class QDialog;
+
+namespace qv {
+
+class IOperatorDialogs {
+public:
+    virtual ~IOperatorDialogs() = default;
+    // A plain message box with an OK button.
+    virtual void message(const QString &text) = 0;
+    // An error box without caption.
+    virtual void error(const QString &text) = 0;
+    // A confirmation box with Yes and No; true for Yes.
+    virtual bool question(const QString &text) = 0;
+    // Shows a window modally; returns its QDialog result code.
+    virtual int runModal(QDialog &dialog) = 0;
+};
+
+} // namespace qv

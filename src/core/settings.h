@@ -1,0 +1,96 @@
+#pragma once
+// The program's settings: every key with its default, read at start in a fixed order
+// and written at exit. The file format itself is IniFile's business.
+#include "app_paths.h"
+#include "ini_file.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace qv {
+
+struct AgcParams {
+    float gain = 1.00f;
+    float target = 0.75f;
+    float quiet = 0.02f;
+    float rate = 0.02f;
+    float delay = 0.50f; // seconds
+};
+
+// Value of the system colour clBtnFace as the settings store it.
+inline constexpr int kClBtnFace = -16777201;
+
+struct AppSettings {
+    // [Config]
+    QString pri_vez = QStringLiteral("1");
+    int canal1 = 1, canal2 = 1, canal3 = 1, cue = 1;
+    QString diretorio;
+    QString clock = QStringLiteral("1");
+    QString mix = QStringLiteral("0");
+    QString fade = QStringLiteral("0");
+    QString agc = QStringLiteral("0");
+    int time_mix = 4000, timefadein = 4000, timefadeout = 4000, timefademic = 2000;
+    QString stop_and_play = QStringLiteral("1");
+    QString letras = QStringLiteral("0");
+    QString serial = QStringLiteral("0");
+    int vol_final = -2000;
+    int monitor_out = 1;
+    QString stopblank = QStringLiteral("0");
+    QString use_tag = QStringLiteral("0");
+    QString clock_fmt = QStringLiteral("1");
+    // [Language]
+    QString language;
+    // [Files]
+    QString logs, scripts, pasta_time;
+    QString rec_log = QStringLiteral("0");
+    // [Size]
+    int height = 600, width = 800, left = 0, top = 0;
+    QString state = QStringLiteral("wsnormal");
+    int jinglesize = 8, width_P1L = 736;
+    int flb_name_width = 225, flb_size_width = 75, flb_date_width = 75, flb_dir_width = 150;
+    int flb_font_size = 10;
+    // [AGC]
+    AgcParams agcParams;
+    // [FAVORITES]
+    int favorites_fontsize = 8, qtde = 10, active_page = 0;
+    QStringList favorites; // favorite_1 .. favorite_qtde
+    // [Color]
+    int color_cart = kClBtnFace, color_font = kClBtnFace;
+};
+
+// A value that should have been a number and was not; the default was used instead.
+struct BadSetting {
+    QString section, key, value, defaultText;
+};
+
+// Defaults that depend on where the program runs.
+AppSettings defaultSettings(const AppPaths &paths);
+
+// Reads every key in the start-up order. Values that are not numbers where numbers are
+// expected are listed in `bad` and replaced by their defaults.
+AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<BadSetting> *bad);
+
+// Reads the five gain-control values: first with the system's decimal separator, then as
+// they stand; false when either reading fails for any of them (defaults then stay in `out`).
+bool readAgcParams(const IniFile &ini, AgcParams *out);
+
+// One message naming every bad value, for the operator.
+QString describeBadSettings(const std::vector<BadSetting> &bad, const QString &file);
+
+// What the main window writes at exit, in the order it writes it.
+struct ExitSettings {
+    QString diretorio, mix, fade, agc, clock;
+    int vol_final = -2000, monitor_out = 1;
+    QString stopblank, stop_and_play;
+    int height = 600, width = 800, left = 0, top = 0, jinglesize = 8;
+    QString state;
+    int width_P1L = 736, flb_name_width = 225, flb_size_width = 75, flb_date_width = 75, flb_dir_width = 150,
+        flb_font_size = 10;
+    int favorites_fontsize = 8, active_page = 0;
+};
+
+// False when some key could not be written (the file keeps what it had).
+bool writeExitSettings(IniFile &ini, const ExitSettings &s);
+
+} // namespace qv

@@ -1,0 +1,135 @@
+#include "core/settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        paths.programFolder = "/opt/quelvora/";
+        paths.settingsFolder = dir.path() + "/";
+        paths.dataFolder = "/data/q/";
+        paths.musicFolder = "/home/op/Music/";
+    }
+    qv::AppSettings read(const QByteArray &content, std::vector<qv::BadSetting> *bad = nullptr)
+    {
+        QFile f(paths.settingsFile());
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(content);
+        f.close();
+        return qv::readSettings(qv::IniFile(paths.settingsFile()), paths, bad);
+    }
+    QTemporaryDir dir;
+    qv::AppPaths paths;
+};
+
+TEST_F(SettingsTest, DefaultsOnThisPlatform)
+{
+    std::vector<qv::BadSetting> bad;
+    const qv::AppSettings s = qv::readSettings(qv::IniFile(dir.path() + "/absent.ini"), paths, &bad);
+    EXPECT_TRUE(bad.empty());
+    EXPECT_EQ(s.pri_vez, "1");
+    EXPECT_EQ(s.diretorio, "/home/op/Music/");
+    EXPECT_EQ(s.logs, "/data/q/logs/");
+    EXPECT_EQ(s.scripts, "/data/q/scripts/");
+    EXPECT_EQ(s.language, "/opt/quelvora/english.lng");
+    EXPECT_EQ(s.time_mix, 4000);
+    EXPECT_EQ(s.timefademic, 2000);
+    EXPECT_EQ(s.vol_final, -2000);
+    EXPECT_EQ(s.color_cart, -16777201);
+    EXPECT_EQ(s.qtde, 10);
+    EXPECT_EQ(s.favorites.size(), 10);
+    EXPECT_FLOAT_EQ(s.agcParams.target, 0.75f);
+    EXPECT_EQ(s.clock_fmt, "1");
+}
+
+TEST_F(SettingsTest, FileSemantics)
+{
+    const qv::AppSettings s = read("[config]\nmix=1\nagc=1\n"
+                                   "page3=\nclock_fmt=1\n"
+                                   "[Size]\nleft=-8\ntop=-1\nstate=wsmaximized\nflb_font_size=20\n"
+                                   "[Language]\nLanguage=/l/espanol.lng\n");
+    EXPECT_EQ(s.mix, "1");
+    EXPECT_EQ(s.agc, "1");
+    EXPECT_EQ(s.left, 0);
+    EXPECT_EQ(s.top, 0);
+    EXPECT_EQ(s.state, "wsmaximized");
+    EXPECT_EQ(s.flb_font_size, 14);
+    // espanol.lng forces the 12-hour clock whatever clock_fmt says.
+    EXPECT_EQ(s.clock_fmt, "0");
+    EXPECT_EQ(qv::IniFile(paths.settingsFile()).readString("Config", "page3", "x"), "");
+}
+
+TEST_F(SettingsTest, BadNumbersAreReportedAndFallBack)
+{
+    std::vector<qv::BadSetting> bad;
+    const qv::AppSettings s = read("[Config]\ntime_mix=4s\nCanal 1=2\nvol_final=\n"
+                                   "[FAVORITES]\nqtde=lots\n[AGC]\nTarget=abc\n",
+                                   &bad);
+    EXPECT_EQ(s.time_mix, 4000);
+    EXPECT_EQ(s.canal1, 2);
+    EXPECT_EQ(s.vol_final, -2000);
+    EXPECT_EQ(s.qtde, 10); // integer keys of FAVORITES fall back silently
+    EXPECT_FLOAT_EQ(s.agcParams.target, 0.75f);
+    ASSERT_EQ(bad.size(), 3u);
+    EXPECT_EQ(bad[0].key, "time_mix");
+    EXPECT_EQ(bad[0].value, "4s");
+    EXPECT_EQ(bad[1].key, "vol_final");
+    EXPECT_EQ(bad[2].section, "AGC");
+    const QString msg = qv::describeBadSettings(bad, paths.settingsFile());
+    EXPECT_TRUE(msg.contains("[Config] time_mix = \"4s\" (default 4000)"));
+}
+
+TEST_F(SettingsTest, AgcFractionsWithEitherSeparator)
+{
+    // "0,5" becomes "0.5" on a system whose separator is "."; "0.30" stays as it is.
+    const qv::AppSettings s = read("[AGC]\ngain=0,5\nTarget=0.30\nQuiet=0.01\nRate=0.05\nDelay=1\n");
+    EXPECT_FLOAT_EQ(s.agcParams.gain, 0.5f);
+    EXPECT_FLOAT_EQ(s.agcParams.target, 0.30f);
+    EXPECT_FLOAT_EQ(s.agcParams.quiet, 0.01f);
+    EXPECT_FLOAT_EQ(s.agcParams.rate, 0.05f);
+    EXPECT_FLOAT_EQ(s.agcParams.delay, 1.0f);
+}
+
+TEST_F(SettingsTest, ExitWriteKeepsOtherKeysAndRoundTrips)
+{
+    read("[Config]\npage1=/s/morning.rot\ntime_mix=3000\n[FAVORITES]\nfavorite_1=/m/rock\n");
+    qv::ExitSettings e;
+    e.diretorio = "";
+    e.mix = "1";
+    e.fade = "0";
+    e.agc = "1";
+    e.clock = "0";
+    e.stopblank = "1";
+    e.stop_and_play = "0";
+    e.width = 1024;
+    e.height = 700;
+    e.left = 12;
+    e.top = 34;
+    e.state = "wsmaximized";
+    e.active_page = 3;
+    qv::IniFile ini(paths.settingsFile());
+    ASSERT_TRUE(qv::writeExitSettings(ini, e));
+    std::vector<qv::BadSetting> bad;
+    const qv::AppSettings s = qv::readSettings(ini, paths, &bad);
+    EXPECT_TRUE(bad.empty());
+    EXPECT_EQ(s.diretorio, "/"); // an empty folder is stored as the root
+    EXPECT_EQ(s.mix, "1");
+    EXPECT_EQ(s.agc, "1"); // written as AGC, read as Agc
+    EXPECT_EQ(s.stopblank, "1");
+    EXPECT_EQ(s.width, 1024);
+    EXPECT_EQ(s.height, 700);
+    EXPECT_EQ(s.left, 12);
+    EXPECT_EQ(s.top, 34);
+    EXPECT_EQ(s.state, "wsmaximized");
+    EXPECT_EQ(s.active_page, 3);
+    EXPECT_EQ(s.time_mix, 3000);
+    EXPECT_EQ(s.favorites.value(0), "/m/rock");
+    EXPECT_EQ(ini.readString("Config", "page1", ""), "/s/morning.rot");
+}
+
+} // namespace
