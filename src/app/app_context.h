@@ -1,0 +1,54 @@
+#pragma once
+// What the windows of one run share: where files live, the side-effect interfaces,
+// the run flag and the windows created after the main window.
+#include "core/app_paths.h"
+#include "core/clock.h"
+#include "core/operator_dialogs.h"
+
+#include <memory>
+
+namespace qv {
+
+class Tfm_msg;
+class Tfm_sobre;
+class TFM_config;
+class Tfm_log;
+class Tfm_cue;
+class TTela;
+class Tfm_report;
+class Tform_video;
+class Tform_tag;
+class TForm_ajuste;
+
+struct AppContext {
+    AppContext(AppPaths p, IOperatorDialogs &d, IClock &c);
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
+
+    AppPaths paths;
+    IOperatorDialogs &dialogs;
+    IClock &clock;
+
+    // False until the splash has closed; false again when the first run is left without OK.
+    // While it is false the main window closes at once and asks nothing.
+    bool run_ok = false;
+
+    // Created once after the main window, in this order, and kept for the whole run.
+    std::unique_ptr<Tfm_msg> fm_msg;
+    std::unique_ptr<Tfm_sobre> fm_sobre;
+    std::unique_ptr<TFM_config> FM_config;
+    std::unique_ptr<Tfm_log> fm_log;
+    std::unique_ptr<Tfm_cue> fm_cue;
+    std::unique_ptr<TTela> Tela;
+    std::unique_ptr<Tfm_report> fm_report;
+    std::unique_ptr<Tform_video> form_video;
+    std::unique_ptr<Tform_tag> form_tag;
+    std::unique_ptr<TForm_ajuste> Form_ajuste;
+
+    ~AppContext();
+};
+
+// Creates the windows that follow the main window, in the start-up order.
+void createSecondaryWindows(AppContext &ctx);
+
+} // namespace qv

@@ -1,0 +1,272 @@
+#include "main_form.h"
+
+#include "about_window.h"
+#include "core/time_texts.h"
+#include "i18n/message_catalogue.h"
+#include "windows/config_dialog.h"
+#include "windows/shell_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+
+namespace qv {
+
+namespace {
+const QString kCaption = QStringLiteral("Quelvora - v6.07 - 06apr2025");
+}
+
+TMainForm::TMainForm(AppContext &ctx, QWidget *parent) : QMainWindow(parent), ctx_(ctx)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Quelvora "));
+    createTimers();
+    buildPanels();
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+}
+
+void TMainForm::createTimers()
+{
+    // All six start disabled; the part of the program that owns one switches it on.
+    auto make = [this](const char *name, int ms) {
+        auto *t = new QTimer(this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setInterval(ms);
+        return t;
+    };
+    Timer1 = make("Timer1", 50);
+    Timer2 = make("Timer2", 50);
+    Timer_jingle = make("Timer_jingle", 200);
+    Timer_duploclick = make("Timer_duploclick", 50);
+    Timer_HC1 = make("Timer_HC1", 50);
+    Timer_HC2 = make("Timer_HC2", 50);
+}
+
+void TMainForm::requestEnd(const QString &message)
+{
+    ctx_.dialogs.error(message);
+    endRequested_ = true;
+}
+
+void TMainForm::FormCreate()
+{
+    // 1. The day the program started; the clock notices a new day against it.
+    startDate = ctx_.clock.now().date();
+
+    // 2. Design sizes for the proportional layout, and a window that fits the screen.
+    if (auto *left = findChild<QWidget *>(QStringLiteral("B_Panel_Esquerdo"))) {
+        largorig = 745;
+        altorig = left->sizeHint().height();
+    }
+    fonteorig = font().pointSizeF();
+
+    // 6. Tick counters and the colour-scheme counter.
+    T1_conta_50ms = 0;
+    T2_conta_50ms = 0;
+    px_color = 0;
+
+    // 7. The settings folder must exist before anything is written into it.
+    QString reason;
+    if (!ensureFolder(ctx_.paths.settingsFolder, &reason))
+        ctx_.dialogs.error(QStringLiteral("The settings folder cannot be used (%1). "
+                                          "The program runs with default settings and cannot save them.")
+                               .arg(reason));
+
+    // 9. Settings.
+    LoadSettings();
+
+    // 10. Audio library checks and output devices are brought up here by the audio engine.
+
+    // 11.
+    loop1 = loop2 = statusfade1 = statusfade2 = false;
+    video_state = QStringLiteral("0");
+
+    // 14. Volume ceilings and the click guard.
+    vol_max1 = vol_max2 = vol_max3 = 100;
+    janela1 = 200;
+}
+
+void TMainForm::LoadSettings()
+{
+    std::vector<BadSetting> bad;
+    const IniFile ini(ctx_.paths.settingsFile());
+    cfg = readSettings(ini, ctx_.paths, &bad);
+    if (!bad.empty())
+        ctx_.dialogs.error(describeBadSettings(bad, ini.path()));
+
+    // 3. Size and place the window; the left panel keeps its stored width.
+    QSize size(cfg.width, cfg.height);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        size = size.boundedTo(avail.size());
+    }
+    resize(size);
+    move(cfg.left, cfg.top);
+    if (cfg.state == QStringLiteral("wsmaximized"))
+        setWindowState(windowState() | Qt::WindowMaximized);
+    if (vSplitter_) {
+        const int total = std::max(cfg.width, cfg.width_P1L + 370);
+        vSplitter_->setSizes({cfg.width_P1L, total - cfg.width_P1L - vSplitter_->handleWidth()});
+    }
+
+    // 7. Starting volumes and the folder the script dialogs open in.
+    vol_inicial1 = 0;
+    vol_inicial2 = 0;
+    script_dir = cfg.scripts;
+}
+
+void TMainForm::SaveSettings()
+{
+    ExitSettings e;
+    e.diretorio = cfg.diretorio;
+    e.mix = cfg.mix;
+    e.fade = cfg.fade;
+    e.agc = cfg.agc;
+    e.clock = cfg.clock;
+    e.vol_final = cfg.vol_final;
+    e.monitor_out = cfg.monitor_out;
+    e.stopblank = cfg.stopblank;
+    e.stop_and_play = cfg.stop_and_play;
+    const bool maximized = isMaximized();
+    const QRect normal = maximized ? normalGeometry() : geometry();
+    e.height = normal.height();
+    e.width = normal.width();
+    e.left = maximized ? normal.x() : x();
+    e.top = maximized ? normal.y() : y();
+    e.jinglesize = cfg.jinglesize;
+    e.state = maximized ? QStringLiteral("wsmaximized") : QStringLiteral("wsnormal");
+    if (auto *left = findChild<QWidget *>(QStringLiteral("B_Panel_Esquerdo")))
+        e.width_P1L = left->width();
+    e.flb_name_width = cfg.flb_name_width;
+    e.flb_size_width = cfg.flb_size_width;
+    e.flb_date_width = cfg.flb_date_width;
+    e.flb_dir_width = cfg.flb_dir_width;
+    e.flb_font_size = cfg.flb_font_size;
+    e.favorites_fontsize = cfg.favorites_fontsize;
+    e.active_page = cfg.active_page;
+
+    IniFile ini(ctx_.paths.settingsFile());
+    if (!writeExitSettings(ini, e))
+        ctx_.dialogs.error(QStringLiteral("The settings could not be saved to %1: %2").arg(ini.path(), ini.errorString()));
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        // Runs once the window is on screen, so a first-run dialog opens in front of it.
+        QMetaObject::invokeMethod(this, &TMainForm::FormShow, Qt::QueuedConnection);
+    }
+}
+
+void TMainForm::FormShow()
+{
+    if (!ctx_.run_ok)
+        return;
+
+    // 1. The browser's folder.
+    cfg.diretorio = addslash(cfg.diretorio);
+    dir_old = cfg.diretorio;
+
+    // 2. First run: the configuration dialog comes first; leaving it without OK ends the program.
+    const IniFile ini(ctx_.paths.settingsFile());
+    if (ini.readString(QStringLiteral("Config"), QStringLiteral("pri_vez"), QStringLiteral("1")) == QStringLiteral("1")) {
+        if (ctx_.FM_config)
+            ctx_.dialogs.runModal(*ctx_.FM_config);
+        if (ini.readString(QStringLiteral("Config"), QStringLiteral("pri_vez"), QStringLiteral("1")) == QStringLiteral("1")) {
+            ctx_.run_ok = false;
+            // The next activation would close the window; do not depend on one arriving.
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            return;
+        }
+        cfg.pri_vez = QStringLiteral("0");
+    }
+
+    // 7.
+    setWindowTitle(kCaption);
+
+    // 8. Logging on: the log button works.
+    if (auto *log = findChild<QWidget *>(QStringLiteral("bt_log")))
+        log->setEnabled(cfg.rec_log == QStringLiteral("1"));
+
+    // 11.
+    raise();
+    activateWindow();
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TMainForm::FormActivate()
+{
+    if (!ctx_.run_ok) {
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    // The language file is applied here to this window, the configuration dialog and the messages.
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    if (!ctx_.run_ok)
+        return true;
+    const QString text = ctx_.fm_msg ? ctx_.fm_msg->text(QStringLiteral("msg12")) : QStringLiteral("Deseja sair?");
+    return ctx_.dialogs.question(text);
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TMainForm::FormDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    // 1.
+    Timer1->stop();
+    // 2.
+    SaveSettings();
+    // 5. The output devices are freed here by the audio engine.
+}
+
+void TMainForm::bt_configClick()
+{
+    if (ctx_.FM_config)
+        ctx_.dialogs.runModal(*ctx_.FM_config);
+}
+
+void TMainForm::bt_logClick()
+{
+    if (ctx_.fm_log) {
+        ctx_.fm_log->show();
+        ctx_.fm_log->raise();
+    }
+}
+
+void TMainForm::Info1Click()
+{
+    if (!ctx_.fm_sobre)
+        return;
+    ctx_.fm_sobre->adjustSize();
+    ctx_.fm_sobre->move(frameGeometry().center() - ctx_.fm_sobre->rect().center());
+    ctx_.dialogs.runModal(*ctx_.fm_sobre);
+}
+
+} // namespace qv

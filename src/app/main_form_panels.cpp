@@ -1,0 +1,146 @@
+// The panel structure of the main window. Later parts fill the panels; their names and
+// design sizes are fixed here so the layout rules and the language files can find them.
+#include "main_form.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+QFrame *panel(const char *name, QWidget *parent)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setFrameShape(QFrame::NoFrame);
+    return f;
+}
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const QString &hint, QStyle::StandardPixmap icon)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setText(text);
+    if (icon != QStyle::SP_CustomBase) {
+        b->setIcon(parent->style()->standardIcon(icon));
+        b->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    }
+    b->setAutoRaise(true);
+    b->setMinimumHeight(33);
+    return b;
+}
+
+} // namespace
+
+void TMainForm::buildTopBar(QFrame *bar)
+{
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(4);
+
+    auto *about = toolButton(bar, "bt_sobre", QStringLiteral("Quelvora"), QString(), QStyle::SP_CustomBase);
+    about->setCursor(Qt::PointingHandCursor);
+    QFont f = about->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.4);
+    about->setFont(f);
+    row->addWidget(about);
+    row->addStretch(1);
+
+    auto *cue = toolButton(bar, "bt_cue", QString(), QStringLiteral("Cue"), QStyle::SP_MediaVolume);
+    cue->setCheckable(true);
+    row->addWidget(cue);
+    auto *log = toolButton(bar, "bt_log", QString(), QStringLiteral("View Log"), QStyle::SP_FileDialogDetailedView);
+    log->setEnabled(false);
+    row->addWidget(log);
+    auto *config = toolButton(bar, "bt_config", QString(), QStringLiteral("Settings"), QStyle::SP_FileDialogContentsView);
+    row->addWidget(config);
+    auto *exit = toolButton(bar, "bt_exit", QString(), QStringLiteral("Exit"), QStyle::SP_DialogCloseButton);
+    row->addWidget(exit);
+
+    connect(about, &QToolButton::clicked, this, &TMainForm::Info1Click);
+    connect(log, &QToolButton::clicked, this, &TMainForm::bt_logClick);
+    connect(config, &QToolButton::clicked, this, &TMainForm::bt_configClick);
+    connect(exit, &QToolButton::clicked, this, &QWidget::close);
+}
+
+void TMainForm::buildPanels()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Panel_main"));
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    QFrame *top = panel("A_Panel_Top", central);
+    top->setFixedHeight(41);
+    buildTopBar(top);
+    column->addWidget(top);
+
+    vSplitter_ = new QSplitter(Qt::Horizontal, central);
+    vSplitter_->setObjectName(QStringLiteral("BC_VSplitter"));
+    vSplitter_->setHandleWidth(6);
+    vSplitter_->setChildrenCollapsible(false);
+    column->addWidget(vSplitter_, 1);
+
+    // Left: players, cart wall, footer with the jingle pad.
+    QFrame *left = panel("B_Panel_Esquerdo", vSplitter_);
+    left->setMinimumWidth(480);
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(0);
+    QFrame *displays = panel("A_Panel_Displays", left);
+    displays->setMinimumHeight(103);
+    leftColumn->addWidget(displays);
+    hSplitter_ = new QSplitter(Qt::Vertical, left);
+    hSplitter_->setObjectName(QStringLiteral("BC_HSplitter"));
+    hSplitter_->setHandleWidth(6);
+    hSplitter_->setChildrenCollapsible(false);
+    leftColumn->addWidget(hSplitter_, 1);
+    QFrame *carts = panel("B_Panel_Carts", hSplitter_);
+    carts->setMinimumSize(600, 300);
+    QFrame *footer = panel("C_Panel_Rodape", hSplitter_);
+    footer->setMinimumHeight(90);
+    footer->setMaximumHeight(135);
+    hSplitter_->addWidget(carts);
+    hSplitter_->addWidget(footer);
+    hSplitter_->setStretchFactor(0, 1);
+    hSplitter_->setStretchFactor(1, 0);
+    hSplitter_->setSizes({400, 91});
+
+    // Right: volume column and the browser column.
+    QFrame *right = panel("C_Panel_Direito", vSplitter_);
+    auto *rightRow = new QHBoxLayout(right);
+    rightRow->setContentsMargins(0, 0, 0, 0);
+    rightRow->setSpacing(0);
+    QFrame *volumes = panel("Panel_central", right);
+    volumes->setFixedWidth(64);
+    rightRow->addWidget(volumes);
+    QFrame *browser = panel("Panel_Direito", right);
+    browser->setMinimumWidth(300);
+    rightRow->addWidget(browser, 1);
+    auto *browserColumn = new QVBoxLayout(browser);
+    browserColumn->setContentsMargins(2, 2, 2, 2);
+    browserColumn->setSpacing(2);
+    for (const char *name : {"Panel_clock", "Panel_sub", "Panel_directorylistbox"})
+        browserColumn->addWidget(panel(name, browser));
+    browserColumn->addWidget(panel("Panel_filelist", browser), 1);
+    browserColumn->addWidget(panel("Panel_rodape_direito", browser));
+
+    vSplitter_->addWidget(left);
+    vSplitter_->addWidget(right);
+    vSplitter_->setStretchFactor(0, 0);
+    vSplitter_->setStretchFactor(1, 1);
+    vSplitter_->setSizes({745, 400});
+
+    setCentralWidget(central);
+}
+
+} // namespace qv

@@ -1,0 +1,77 @@
+#pragma once
+// A window that exists for the whole run and is shown and hidden. Windows whose
+// content is still to come derive from it so they already carry their name and caption.
+#include <QWidget>
+
+namespace qv {
+
+class ShellWindow : public QWidget {
+    Q_OBJECT
+public:
+    ShellWindow(const QString &objectName, const QString &caption, QWidget *parent = nullptr)
+        : QWidget(parent, Qt::Window)
+    {
+        setObjectName(objectName);
+        setWindowTitle(caption);
+    }
+};
+
+// Play-log viewer.
+class Tfm_log : public ShellWindow {
+    Q_OBJECT
+public:
+    explicit Tfm_log(QWidget *parent = nullptr) : ShellWindow(QStringLiteral("fm_log"), QStringLiteral("Quelvora - log"), parent) {}
+};
+
+// Cue (pre-listen) player.
+class Tfm_cue : public ShellWindow {
+    Q_OBJECT
+public:
+    explicit Tfm_cue(QWidget *parent = nullptr) : ShellWindow(QStringLiteral("fm_cue"), QStringLiteral("Quelvora - cue"), parent) {}
+};
+
+// The black screen the video window draws into.
+class TTela : public ShellWindow {
+    Q_OBJECT
+public:
+    explicit TTela(QWidget *parent = nullptr) : ShellWindow(QStringLiteral("Tela"), QStringLiteral("Quelvora - video screen"), parent) {}
+};
+
+// Spin (play-count) report.
+class Tfm_report : public ShellWindow {
+    Q_OBJECT
+public:
+    explicit Tfm_report(QWidget *parent = nullptr)
+        : ShellWindow(QStringLiteral("fm_report"), QStringLiteral("Quelvora - spin report"), parent)
+    {
+    }
+};
+
+// Video control window.
+class Tform_video : public ShellWindow {
+    Q_OBJECT
+public:
+    explicit Tform_video(QWidget *parent = nullptr)
+        : ShellWindow(QStringLiteral("form_video"), QStringLiteral("Quelvora - video"), parent)
+    {
+    }
+};
+
+// MP3 tag editor.
+class Tform_tag : public ShellWindow {
+    Q_OBJECT
+public:
+    explicit Tform_tag(QWidget *parent = nullptr) : ShellWindow(QStringLiteral("form_tag"), QStringLiteral("Tag Edition"), parent) {}
+};
+
+// The "Expand form" panel.
+class TForm_ajuste : public ShellWindow {
+    Q_OBJECT
+public:
+    explicit TForm_ajuste(QWidget *parent = nullptr)
+        : ShellWindow(QStringLiteral("Form_ajuste"), QStringLiteral("Expand form"), parent)
+    {
+    }
+};
+
+} // namespace qv

@@ -1,0 +1,243 @@
+#include "app/app_context.h"
+#include "app/main_form.h"
+#include "i18n/message_catalogue.h"
+#include "support/fake_dialogs.h"
+#include "windows/config_dialog.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using qv::test::FakeDialogs;
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        paths.programFolder = "/opt/quelvora/";
+        paths.settingsFolder = dir.path() + "/cfg/";
+        paths.dataFolder = dir.path() + "/data/";
+        paths.musicFolder = dir.path() + "/";
+    }
+
+    void writeSettings(const QByteArray &text)
+    {
+        QDir().mkpath(paths.settingsFolder);
+        QFile f(paths.settingsFile());
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+    }
+
+    QString setting(const QString &section, const QString &key)
+    {
+        return qv::IniFile(paths.settingsFile()).readString(section, key, "<missing>");
+    }
+
+    // One run of the program as the entry point does it, stopped after the window is shown.
+    struct Run {
+        Run(LifecycleTest &t) : ctx(t.paths, t.dialogs, t.clock)
+        {
+            ctx.run_ok = true;
+            form = std::make_unique<qv::TMainForm>(ctx);
+            qv::createSecondaryWindows(ctx);
+            form->show();
+            QApplication::processEvents(); // runs the queued FormShow
+        }
+        ~Run()
+        {
+            form.reset();
+            QApplication::processEvents();
+        }
+        qv::AppContext ctx;
+        std::unique_ptr<qv::TMainForm> form;
+    };
+
+    static int clickButton(QDialog &d, const char *name)
+    {
+        d.findChild<QPushButton *>(name)->click();
+        return d.result();
+    }
+
+    QTemporaryDir dir;
+    qv::AppPaths paths;
+    FakeDialogs dialogs;
+    qv::ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 0))};
+};
+
+TEST_F(LifecycleTest, FirstRunCancelEndsWithoutTheCloseQuestion)
+{
+    dialogs.onModal = [](QDialog &d) { return clickButton(d, "bt_cancel"); };
+    {
+        Run run(*this);
+        EXPECT_EQ(dialogs.modals, QStringList{"FM_config"});
+        EXPECT_FALSE(run.ctx.run_ok);
+        QApplication::processEvents(); // the queued close
+        EXPECT_FALSE(run.form->isVisible());
+    }
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(setting("Config", "pri_vez"), "<missing>");
+}
+
+TEST_F(LifecycleTest, FirstRunOkThenNextStartGoesStraightToTheWindow)
+{
+    dialogs.onModal = [](QDialog &d) { return clickButton(d, "bt_ok"); };
+    {
+        Run run(*this);
+        EXPECT_EQ(dialogs.modals, QStringList{"FM_config"});
+        EXPECT_TRUE(run.ctx.run_ok);
+        EXPECT_TRUE(run.form->isVisible());
+        EXPECT_EQ(run.form->windowTitle(), "Quelvora - v6.07 - 06apr2025");
+        EXPECT_EQ(setting("Config", "pri_vez"), "0");
+        dialogs.answers = {true};
+        run.form->close();
+    }
+    dialogs.modals.clear();
+    {
+        Run second(*this);
+        EXPECT_TRUE(dialogs.modals.isEmpty());
+        EXPECT_TRUE(second.form->isVisible());
+    }
+}
+
+TEST_F(LifecycleTest, CloseAsksOnceAndNoKeepsRunning)
+{
+    writeSettings("[Config]\npri_vez=0\n");
+    Run run(*this);
+    run.form->Timer1->start(); // stands for a playing channel
+    dialogs.answers = {false};
+    EXPECT_FALSE(run.form->close());
+    EXPECT_EQ(dialogs.questions, QStringList{"Deseja sair?"});
+    EXPECT_TRUE(run.form->isVisible());
+    EXPECT_TRUE(run.form->Timer1->isActive());
+
+    // The question is read from the catalogue when it is asked.
+    run.ctx.fm_msg->findChild<QLabel *>("msg12")->setText("Quit?");
+    dialogs.answers = {true};
+    EXPECT_TRUE(run.form->close());
+    EXPECT_EQ(dialogs.questions, (QStringList{"Deseja sair?", "Quit?"}));
+}
+
+TEST_F(LifecycleTest, SettingsWrittenAtExitIncludeSizePositionAndState)
+{
+    writeSettings("[Config]\npri_vez=0\npage1=/s/a.rot\nMix=1\n[Size]\nleft=-8\n");
+    {
+        Run run(*this);
+        EXPECT_EQ(run.form->x(), 0); // a window left on a monitor to the left comes back
+        run.form->setGeometry(40, 50, 1100, 700);
+        QApplication::processEvents();
+        dialogs.answers = {true};
+        run.form->close();
+    }
+    EXPECT_EQ(setting("Size", "width"), "1100");
+    EXPECT_EQ(setting("Size", "height"), "700");
+    EXPECT_EQ(setting("Size", "state"), "wsnormal");
+    EXPECT_EQ(setting("Config", "Mix"), "1");
+    EXPECT_EQ(setting("Config", "page1"), "/s/a.rot"); // other keys survive
+    EXPECT_NE(setting("Size", "left"), "<missing>");
+
+    {
+        Run run(*this);
+        run.form->showMaximized();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(setting("Size", "state"), "wsmaximized");
+    Run again(*this);
+    EXPECT_TRUE(again.form->isMaximized());
+}
+
+TEST_F(LifecycleTest, BadInputStartsWithDefaultsAndSaysWhy)
+{
+    // Binary garbage: nothing recognisable, so every default (a first run).
+    QByteArray garbage;
+    for (int i = 0; i < 2000; ++i)
+        garbage.append(static_cast<char>((i * 97 + 13) % 256));
+    writeSettings(garbage);
+    dialogs.onModal = [](QDialog &d) { return clickButton(d, "bt_ok"); };
+    {
+        Run run(*this);
+        EXPECT_EQ(run.form->cfg.time_mix, 4000);
+        EXPECT_TRUE(run.ctx.run_ok);
+    }
+
+    // A bad number: one message naming section, key and value; the default is used.
+    dialogs.errors.clear();
+    writeSettings("[Config]\npri_vez=0\ntime_mix=four\nlines without equals\n");
+    {
+        Run run(*this);
+        EXPECT_EQ(run.form->cfg.time_mix, 4000);
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_TRUE(dialogs.errors[0].contains("[Config] time_mix = \"four\""));
+    }
+
+    // A settings folder that cannot exist: the program says so and runs on defaults.
+    dialogs.errors.clear();
+    QFile blocker(dir.path() + "/blocked");
+    blocker.open(QIODevice::WriteOnly);
+    blocker.close();
+    paths.settingsFolder = dir.path() + "/blocked/cfg/";
+    {
+        Run run(*this);
+        EXPECT_TRUE(run.form->isVisible());
+        ASSERT_FALSE(dialogs.errors.isEmpty());
+        EXPECT_TRUE(dialogs.errors[0].contains("settings folder"));
+        dialogs.answers = {true};
+        run.form->close();
+    }
+    // ... and at exit it says the settings were not saved.
+    EXPECT_TRUE(dialogs.errors.last().contains("could not be saved"));
+}
+
+TEST_F(LifecycleTest, WindowStructureTimersAndButtons)
+{
+    writeSettings("[Config]\npri_vez=0\n[Files]\nrec_log=1\n");
+    Run run(*this);
+    qv::TMainForm &f = *run.form;
+    EXPECT_EQ(f.objectName(), "MainForm");
+    const std::pair<const char *, int> timers[] = {{"Timer1", 50},           {"Timer2", 50},    {"Timer_jingle", 200},
+                                                   {"Timer_duploclick", 50}, {"Timer_HC1", 50}, {"Timer_HC2", 50}};
+    for (const auto &[name, ms] : timers) {
+        auto *t = f.findChild<QTimer *>(name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_EQ(t->interval(), ms) << name;
+        EXPECT_FALSE(t->isActive()) << name;
+    }
+    for (const char *name : {"A_Panel_Top", "B_Panel_Esquerdo", "A_Panel_Displays", "B_Panel_Carts", "C_Panel_Rodape",
+                             "C_Panel_Direito", "Panel_central", "Panel_Direito", "Panel_sub", "Panel_directorylistbox",
+                             "Panel_filelist", "Panel_rodape_direito"})
+        EXPECT_NE(f.findChild<QWidget *>(name), nullptr) << name;
+    EXPECT_EQ(f.findChild<QWidget *>("A_Panel_Top")->height(), 41);
+    EXPECT_EQ(f.findChild<QWidget *>("Panel_central")->width(), 64);
+    EXPECT_EQ(f.findChild<QSplitter *>("BC_VSplitter")->handleWidth(), 6);
+    EXPECT_EQ(f.findChild<QSplitter *>("BC_HSplitter")->handleWidth(), 6);
+
+    const std::pair<const char *, const char *> hints[] = {
+        {"bt_exit", "Exit"}, {"bt_config", "Settings"}, {"bt_log", "View Log"}};
+    for (const auto &[name, hint] : hints)
+        EXPECT_EQ(f.findChild<QToolButton *>(name)->toolTip(), hint);
+    EXPECT_EQ(f.findChild<QToolButton *>("bt_sobre")->text(), "Quelvora");
+    EXPECT_TRUE(f.findChild<QToolButton *>("bt_log")->isEnabled()); // logging is on
+
+    EXPECT_EQ(f.vol_max1, 100);
+    EXPECT_EQ(f.janela1, 200);
+    EXPECT_EQ(f.video_state, "0");
+    EXPECT_EQ(f.startDate, QDate(2026, 12, 13));
+    EXPECT_EQ(f.script_dir, paths.dataFolder + "scripts/");
+
+    // The about button opens the about window modally.
+    f.findChild<QToolButton *>("bt_sobre")->click();
+    EXPECT_EQ(dialogs.modals.last(), "fm_sobre");
+    f.findChild<QToolButton *>("bt_config")->click();
+    EXPECT_EQ(dialogs.modals.last(), "FM_config");
+    dialogs.answers = {true};
+    f.close();
+}
+
+} // namespace
