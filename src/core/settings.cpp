@@ -74,9 +74,9 @@ AppSettings defaultSettings(const AppPaths &paths)
     return s;
 }
 
-bool readAgcParams(const IniFile &ini, AgcParams *out)
+bool readAgcValues(const IniFile &ini, AgcSettingValues *out)
 {
-    const AgcParams d;
+    const AgcSettingValues d;
     const QString texts[5] = {
         ini.readString(kAgc, QStringLiteral("gain"), QStringLiteral("1.00")),
         ini.readString(kAgc, QStringLiteral("Target"), QStringLiteral("0.75")),
@@ -141,7 +141,7 @@ AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<
     s.flb_dir_width = r.number(kSize, QStringLiteral("flb_dir_width"), s.flb_dir_width);
     s.flb_font_size = std::min(14, r.number(kSize, QStringLiteral("flb_font_size"), s.flb_font_size));
 
-    if (!readAgcParams(ini, &s.agcParams) && bad) {
+    if (!readAgcValues(ini, &s.agcValues) && bad) {
         bad->push_back({kAgc, QStringLiteral("gain, Target, Quiet, Rate, Delay"),
                         QStringLiteral("(one of them)"), QStringLiteral("1.00, 0.75, 0.02, 0.02, 0.50")});
     }

@@ -10,7 +10,7 @@
 
 namespace qv {
 
-struct AgcParams {
+struct AgcSettingValues {
     float gain = 1.00f;
     float target = 0.75f;
     float quiet = 0.02f;
@@ -51,7 +51,7 @@ struct AppSettings {
     int flb_name_width = 225, flb_size_width = 75, flb_date_width = 75, flb_dir_width = 150;
     int flb_font_size = 10;
     // [AGC]
-    AgcParams agcParams;
+    AgcSettingValues agcValues;
     // [FAVORITES]
     int favorites_fontsize = 8, qtde = 10, active_page = 0;
     QStringList favorites; // favorite_1 .. favorite_qtde
@@ -73,7 +73,7 @@ AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<
 
 // Reads the five gain-control values: first with the system's decimal separator, then as
 // they stand; false when either reading fails for any of them (defaults then stay in `out`).
-bool readAgcParams(const IniFile &ini, AgcParams *out);
+bool readAgcValues(const IniFile &ini, AgcSettingValues *out);
 
 // One message naming every bad value, for the operator.
 QString describeBadSettings(const std::vector<BadSetting> &bad, const QString &file);

@@ -43,7 +43,7 @@ TEST_F(SettingsTest, DefaultsOnThisPlatform)
     EXPECT_EQ(s.color_cart, -16777201);
     EXPECT_EQ(s.qtde, 10);
     EXPECT_EQ(s.favorites.size(), 10);
-    EXPECT_FLOAT_EQ(s.agcParams.target, 0.75f);
+    EXPECT_FLOAT_EQ(s.agcValues.target, 0.75f);
     EXPECT_EQ(s.clock_fmt, "1");
 }
 
@@ -74,7 +74,7 @@ TEST_F(SettingsTest, BadNumbersAreReportedAndFallBack)
     EXPECT_EQ(s.canal1, 2);
     EXPECT_EQ(s.vol_final, -2000);
     EXPECT_EQ(s.qtde, 10); // integer keys of FAVORITES fall back silently
-    EXPECT_FLOAT_EQ(s.agcParams.target, 0.75f);
+    EXPECT_FLOAT_EQ(s.agcValues.target, 0.75f);
     ASSERT_EQ(bad.size(), 3u);
     EXPECT_EQ(bad[0].key, "time_mix");
     EXPECT_EQ(bad[0].value, "4s");
@@ -88,11 +88,11 @@ TEST_F(SettingsTest, AgcFractionsWithEitherSeparator)
 {
     // "0,5" becomes "0.5" on a system whose separator is "."; "0.30" stays as it is.
     const qv::AppSettings s = read("[AGC]\ngain=0,5\nTarget=0.30\nQuiet=0.01\nRate=0.05\nDelay=1\n");
-    EXPECT_FLOAT_EQ(s.agcParams.gain, 0.5f);
-    EXPECT_FLOAT_EQ(s.agcParams.target, 0.30f);
-    EXPECT_FLOAT_EQ(s.agcParams.quiet, 0.01f);
-    EXPECT_FLOAT_EQ(s.agcParams.rate, 0.05f);
-    EXPECT_FLOAT_EQ(s.agcParams.delay, 1.0f);
+    EXPECT_FLOAT_EQ(s.agcValues.gain, 0.5f);
+    EXPECT_FLOAT_EQ(s.agcValues.target, 0.30f);
+    EXPECT_FLOAT_EQ(s.agcValues.quiet, 0.01f);
+    EXPECT_FLOAT_EQ(s.agcValues.rate, 0.05f);
+    EXPECT_FLOAT_EQ(s.agcValues.delay, 1.0f);
 }
 
 TEST_F(SettingsTest, ExitWriteKeepsOtherKeysAndRoundTrips)
