@@ -10,6 +10,10 @@ public:
     void error(const QString &text) override;
     bool question(const QString &text) override;
     int runModal(QDialog &dialog) override;
+    bool chooseColour(qint32 initial, qint32 *chosen) override;
+    QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
+    QString saveFileName(const QString &title, const QString &folder, const QString &proposedName,
+                         const QString &filter) override;
 };
 
 } // namespace qv

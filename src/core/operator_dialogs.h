@@ -18,6 +18,12 @@ public:
     virtual bool question(const QString &text) = 0;
     // Shows a window modally; returns its QDialog result code.
     virtual int runModal(QDialog &dialog) = 0;
+    // The colour dialog; colours are 0x00BBGGRR. False when cancelled.
+    virtual bool chooseColour(qint32 initial, qint32 *chosen) = 0;
+    // File dialogs; an empty text when cancelled. `filter` is "name|*.ext".
+    virtual QString openFileName(const QString &title, const QString &folder, const QString &filter) = 0;
+    virtual QString saveFileName(const QString &title, const QString &folder, const QString &proposedName,
+                                 const QString &filter) = 0;
 };
 
 } // namespace qv

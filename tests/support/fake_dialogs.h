@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace qv::test {
 
@@ -28,7 +29,30 @@ public:
         return onModal ? onModal(dialog) : QDialog::Rejected;
     }
 
-    QStringList messages, errors, questions, modals;
+    bool chooseColour(qint32 initial, qint32 *chosen) override
+    {
+        colourRequests << initial;
+        if (!nextColour)
+            return false;
+        *chosen = *nextColour;
+        return true;
+    }
+    QString openFileName(const QString &title, const QString &folder, const QString &filter) override
+    {
+        fileRequests << QStringLiteral("open|%1|%2|%3").arg(title, folder, filter);
+        return nextFile;
+    }
+    QString saveFileName(const QString &title, const QString &folder, const QString &proposedName,
+                         const QString &filter) override
+    {
+        fileRequests << QStringLiteral("save|%1|%2|%3|%4").arg(title, folder, proposedName, filter);
+        return nextFile;
+    }
+
+    QStringList messages, errors, questions, modals, fileRequests;
+    QList<qint32> colourRequests;
+    std::optional<qint32> nextColour;
+    QString nextFile;
     std::deque<bool> answers;
     std::function<int(QDialog &)> onModal;
 };
