@@ -1,6 +1,7 @@
 #pragma once
 // What the windows of one run share: where files live, the side-effect interfaces,
 // the run flag and the windows created after the main window.
+#include "audio/audio_types.h"
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/operator_dialogs.h"
@@ -28,6 +29,9 @@ struct AppContext {
     AppPaths paths;
     IOperatorDialogs &dialogs;
     IClock &clock;
+
+    // The audio engine's set-up; tests ask for a manual engine driven by simulated time.
+    EngineConfig engineConfig;
 
     // False until the splash has closed; false again when the first run is left without OK.
     // While it is false the main window closes at once and asks nothing.

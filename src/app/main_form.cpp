@@ -1,6 +1,8 @@
 #include "main_form.h"
 
 #include "about_window.h"
+#include "carts/cart_wall_view.h"
+#include "players/player_view.h"
 #include "core/time_texts.h"
 #include "i18n/message_catalogue.h"
 #include "windows/config_dialog.h"
@@ -23,6 +25,7 @@ TMainForm::TMainForm(AppContext &ctx, QWidget *parent) : QMainWindow(parent), ct
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Quelvora "));
     createTimers();
+    createSubsystems();
     buildPanels();
     FormCreate();
 }
@@ -49,6 +52,50 @@ void TMainForm::createTimers()
     Timer_HC2 = make("Timer_HC2", 50);
 }
 
+void TMainForm::createSubsystems()
+{
+    engine_ = std::make_unique<Engine>(ctx_.engineConfig);
+    channels_ = std::make_unique<AudioChannels>(
+        *engine_, [this] { return ctx_.clock.now().toString(QStringLiteral("hh:mm:ss")).toStdString(); });
+    wall_ = std::make_unique<CartWall>(cfg, ctx_.clock, ctx_.dialogs, ctx_.paths.settingsFile(), this);
+    wall_->channelHasStream = [this](int ch) { return channels_->AudioCh(ch) != 0; };
+    wall_->stillPlayingText = [this](int cart) {
+        return ctx_.fm_msg ? ctx_.fm_msg->cartStillPlaying(cart) : QString::number(cart);
+    };
+    ticker1_ = std::make_unique<QtTicker>(*Timer1);
+    ticker2_ = std::make_unique<QtTicker>(*Timer2);
+    tickerGuard_ = std::make_unique<QtTicker>(*Timer_duploclick);
+    player1_ = std::make_unique<Player>(PlayerTraits::channel1(), *engine_, *channels_, *wall_, cfg, shared_,
+                                        ctx_.dialogs, ctx_.clock, *ticker1_, this);
+    player2_ = std::make_unique<Player>(PlayerTraits::channel2(), *engine_, *channels_, *wall_, cfg, shared_,
+                                        ctx_.dialogs, ctx_.clock, *ticker2_, this);
+    player1_->other = player2_.get();
+    player2_->other = player1_.get();
+    firing_ = std::make_unique<CartFiring>(*wall_, *player1_, *player2_, *engine_, cfg, shared_, ctx_.dialogs,
+                                           *tickerGuard_);
+    connect(Timer1, &QTimer::timeout, this, [this] { player1_->TimerTick(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { player2_->TimerTick(); });
+    connect(Timer_duploclick, &QTimer::timeout, this, [this] { firing_->Timer_duploclickTimer(); });
+}
+
+void TMainForm::checkAudio()
+{
+    const AudioStartupCheck check = channels_->VerificaAudio();
+    if (!check.engine_version_ok)
+        requestEnd(QStringLiteral("An incorrect version of the audio engine was loaded"));
+    if (!check.default_device_ok)
+        requestEnd(QStringLiteral("Can't initialize device"));
+    if (!check.effects_ok)
+        requestEnd(QStringLiteral("An incorrect version of the audio effects was loaded"));
+    channels_->InicializaDevices();
+    channels_->agc.enabled = cfg.agc == QStringLiteral("1");
+    channels_->agc.params.target = cfg.agcValues.target;
+    channels_->agc.params.quiet = cfg.agcValues.quiet;
+    channels_->agc.params.rate = cfg.agcValues.rate;
+    channels_->agc.params.gain = cfg.agcValues.gain;
+    channels_->agc.params.delay = cfg.agcValues.delay;
+}
+
 void TMainForm::requestEnd(const QString &message)
 {
     ctx_.dialogs.error(message);
@@ -68,9 +115,9 @@ void TMainForm::FormCreate()
     fonteorig = font().pointSizeF();
 
     // 6. Tick counters and the colour-scheme counter.
-    T1_conta_50ms = 0;
-    T2_conta_50ms = 0;
-    px_color = 0;
+    player1_->conta_50ms = 0;
+    player2_->conta_50ms = 0;
+    wall_->px_color = 0;
 
     // 7. The settings folder must exist before anything is written into it.
     QString reason;
@@ -82,15 +129,22 @@ void TMainForm::FormCreate()
     // 9. Settings.
     LoadSettings();
 
-    // 10. Audio library checks and output devices are brought up here by the audio engine.
+    // 10. The audio engine and every output device. A failed check ends the program
+    //     after creation has run to its end.
+    checkAudio();
 
     // 11.
-    loop1 = loop2 = statusfade1 = statusfade2 = false;
-    video_state = QStringLiteral("0");
+    player1_->loop = player2_->loop = false;
+    player1_->statusfade = player2_->statusfade = false;
+    shared_.video_state = QStringLiteral("0");
 
     // 14. Volume ceilings and the click guard.
-    vol_max1 = vol_max2 = vol_max3 = 100;
-    janela1 = 200;
+    player1_->vol_max = player2_->vol_max = vol_max3 = 100;
+    firing_->janela1 = 200;
+
+    // 16. Nothing is playing.
+    channels_->fimplay1 = channels_->fimplay2 = channels_->fimplay3 = true;
+    channels_->fimplay_HC1 = channels_->fimplay_HC2 = true;
 }
 
 void TMainForm::LoadSettings()
@@ -117,9 +171,9 @@ void TMainForm::LoadSettings()
     }
 
     // 7. Starting volumes and the folder the script dialogs open in.
-    vol_inicial1 = 0;
-    vol_inicial2 = 0;
-    script_dir = cfg.scripts;
+    player1_->vol_inicial = 0;
+    player2_->vol_inicial = 0;
+    wall_->script_dir = cfg.scripts;
 }
 
 void TMainForm::SaveSettings()
@@ -197,6 +251,9 @@ void TMainForm::FormShow()
     if (auto *log = findChild<QWidget *>(QStringLiteral("bt_log")))
         log->setEnabled(cfg.rec_log == QStringLiteral("1"));
 
+    // 10. The pages named in the settings; this ends on page 1.
+    wall_->LoadDadosPages();
+
     // 11.
     raise();
     activateWindow();
@@ -243,7 +300,8 @@ void TMainForm::FormDestroy()
     Timer1->stop();
     // 2.
     SaveSettings();
-    // 5. The output devices are freed here by the audio engine.
+    // 5. The output devices of the main players.
+    channels_->LiberaDevices(static_cast<std::uint32_t>(cfg.canal1), static_cast<std::uint32_t>(cfg.canal2));
 }
 
 void TMainForm::bt_configClick()

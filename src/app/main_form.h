@@ -3,7 +3,12 @@
 // subsystems and keeps the handler names the rest of the program and the language files
 // use; the behaviour itself lives in the subsystems.
 #include "app_context.h"
+#include "audio/audio_channels.h"
+#include "carts/cart_wall.h"
 #include "core/settings.h"
+#include "core/ticker.h"
+#include "players/cart_firing.h"
+#include "players/player.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -12,6 +17,7 @@ class QTimer;
 class QSplitter;
 class QToolButton;
 class QFrame;
+class QHBoxLayout;
 
 namespace qv {
 
@@ -44,16 +50,22 @@ public:
 
     QDate startDate;
     QString dir_old;
-    int T1_conta_50ms = 0;
-    int T2_conta_50ms = 0;
-    int px_color = 0;
-    int vol_inicial1 = 0;
-    int vol_inicial2 = 0;
-    QString script_dir;
-    QString video_state = QStringLiteral("0");
-    bool loop1 = false, loop2 = false, statusfade1 = false, statusfade2 = false;
-    int vol_max1 = 0, vol_max2 = 0, vol_max3 = 0;
-    int janela1 = 0;
+    int vol_max3 = 0;
+
+    // The subsystems this window composes.
+    Engine &engine() { return *engine_; }
+    AudioChannels &channels() { return *channels_; }
+    CartWall &wall() { return *wall_; }
+    Player &player1() { return *player1_; }
+    Player &player2() { return *player2_; }
+    CartFiring &firing() { return *firing_; }
+    PlayerShared &shared() { return shared_; }
+
+    // Thin entry points under the names the rest of the program uses.
+    void bt_cart1Click(int n, bool ctrlHeld = false) { firing_->bt_cart1Click(n, ctrlHeld); }
+    void AudioOpenPlay1(int indice) { player1_->AudioOpenPlay(indice); }
+    void AudioOpenPlay2(int indice) { player2_->AudioOpenPlay(indice); }
+    void muda_pagina(int nova_pag) { wall_->muda_pagina(nova_pag); }
 
     // Design sizes kept for the proportional layout.
     int largorig = 0, altorig = 0;
@@ -72,16 +84,26 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void createSubsystems();
+    void checkAudio();
     void buildPanels();
     void buildTopBar(QFrame *bar);
     void createTimers();
     void requestEnd(const QString &message);
 
     AppContext &ctx_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<AudioChannels> channels_;
+    std::unique_ptr<CartWall> wall_;
+    PlayerShared shared_;
+    std::unique_ptr<QtTicker> ticker1_, ticker2_, tickerGuard_;
+    std::unique_ptr<Player> player1_, player2_;
+    std::unique_ptr<CartFiring> firing_;
     bool shown_ = false;
     bool destroyed_ = false;
     bool endRequested_ = false;
     QSplitter *vSplitter_ = nullptr;
+    QHBoxLayout *wallTools_ = nullptr;
     QSplitter *hSplitter_ = nullptr;
 };
 

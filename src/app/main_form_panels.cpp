@@ -2,7 +2,11 @@
 // design sizes are fixed here so the layout rules and the language files can find them.
 #include "main_form.h"
 
+#include "carts/cart_wall_view.h"
+#include "players/player_view.h"
+
 #include <QApplication>
+#include <QSlider>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QSplitter>
@@ -52,6 +56,8 @@ void TMainForm::buildTopBar(QFrame *bar)
     f.setPointSizeF(f.pointSizeF() * 1.4);
     about->setFont(f);
     row->addWidget(about);
+    row->addSpacing(12);
+    wallTools_ = row;
     row->addStretch(1);
 
     auto *cue = toolButton(bar, "bt_cue", QString(), QStringLiteral("Cue"), QStyle::SP_MediaVolume);
@@ -65,6 +71,7 @@ void TMainForm::buildTopBar(QFrame *bar)
     auto *exit = toolButton(bar, "bt_exit", QString(), QStringLiteral("Exit"), QStyle::SP_DialogCloseButton);
     row->addWidget(exit);
 
+    connect(cue, &QToolButton::clicked, this, [this] { wall_->bt_cueClick(); });
     connect(about, &QToolButton::clicked, this, &TMainForm::Info1Click);
     connect(log, &QToolButton::clicked, this, &TMainForm::bt_logClick);
     connect(config, &QToolButton::clicked, this, &TMainForm::bt_configClick);
@@ -99,6 +106,13 @@ void TMainForm::buildPanels()
     QFrame *displays = panel("A_Panel_Displays", left);
     displays->setMinimumHeight(103);
     leftColumn->addWidget(displays);
+    auto *players = new QHBoxLayout(displays);
+    players->setContentsMargins(0, 0, 0, 0);
+    players->setSpacing(6);
+    auto *view1 = new PlayerView(*player1_, displays);
+    auto *view2 = new PlayerView(*player2_, displays);
+    players->addWidget(view1, 1);
+    players->addWidget(view2, 1);
     hSplitter_ = new QSplitter(Qt::Vertical, left);
     hSplitter_->setObjectName(QStringLiteral("BC_HSplitter"));
     hSplitter_->setHandleWidth(6);
@@ -106,6 +120,12 @@ void TMainForm::buildPanels()
     leftColumn->addWidget(hSplitter_, 1);
     QFrame *carts = panel("B_Panel_Carts", hSplitter_);
     carts->setMinimumSize(600, 300);
+    auto *cartsLayout = new QVBoxLayout(carts);
+    cartsLayout->setContentsMargins(0, 0, 0, 0);
+    auto *wallView = new CartWallView(*wall_, carts);
+    cartsLayout->addWidget(wallView);
+    wallTools_->insertWidget(2, wallView->tools());
+    connect(wallView, &CartWallView::cartClicked, this, [this](int n, bool ctrl) { firing_->bt_cart1Click(n, ctrl); });
     QFrame *footer = panel("C_Panel_Rodape", hSplitter_);
     footer->setMinimumHeight(90);
     footer->setMaximumHeight(135);
@@ -122,6 +142,10 @@ void TMainForm::buildPanels()
     rightRow->setSpacing(0);
     QFrame *volumes = panel("Panel_central", right);
     volumes->setFixedWidth(64);
+    auto *volumeRow = new QHBoxLayout(volumes);
+    volumeRow->setContentsMargins(4, 8, 4, 8);
+    volumeRow->addWidget(view1->volumeBar());
+    volumeRow->addWidget(view2->volumeBar());
     rightRow->addWidget(volumes);
     QFrame *browser = panel("Panel_Direito", right);
     browser->setMinimumWidth(300);

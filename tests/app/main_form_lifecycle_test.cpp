@@ -45,6 +45,7 @@ protected:
     struct Run {
         Run(LifecycleTest &t) : ctx(t.paths, t.dialogs, t.clock)
         {
+            ctx.engineConfig.manual = true;
             ctx.run_ok = true;
             form = std::make_unique<qv::TMainForm>(ctx);
             qv::createSecondaryWindows(ctx);
@@ -225,11 +226,14 @@ TEST_F(LifecycleTest, WindowStructureTimersAndButtons)
     EXPECT_EQ(f.findChild<QToolButton *>("bt_sobre")->text(), "Quelvora");
     EXPECT_TRUE(f.findChild<QToolButton *>("bt_log")->isEnabled()); // logging is on
 
-    EXPECT_EQ(f.vol_max1, 100);
-    EXPECT_EQ(f.janela1, 200);
-    EXPECT_EQ(f.video_state, "0");
+    EXPECT_EQ(f.player1().vol_max, 100);
+    EXPECT_EQ(f.player2().vol_max, 100);
+    EXPECT_EQ(f.firing().janela1, 200u);
+    EXPECT_EQ(f.shared().video_state, "0");
+    EXPECT_TRUE(f.channels().fimplay1);
     EXPECT_EQ(f.startDate, QDate(2026, 12, 13));
-    EXPECT_EQ(f.script_dir, paths.dataFolder + "scripts/");
+    EXPECT_EQ(f.wall().script_dir, paths.dataFolder + "scripts/");
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("\n").toStdString(); // the audio checks passed
 
     // The about button opens the about window modally.
     f.findChild<QToolButton *>("bt_sobre")->click();

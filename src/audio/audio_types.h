@@ -1,0 +1,57 @@
+#pragma once
+// Plain value types shared by the engine's public interface.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// Streams, notifications and effects are named by 32-bit handles; 0 is never valid.
+using AudioHandle = std::uint32_t;
+
+enum class StreamState : int { Stopped = 0, Playing = 1, Paused = 2 };
+
+enum class SyncKind : int {
+    End = 1,       // the stream played to its end (not on stop or free)
+    SlideEnd = 2,  // a volume slide reached its target
+};
+
+// Called once on the mixing thread (inside advance() on a manual engine) at the moment
+// the event is mixed. It must only record the event (set a flag, post to a queue):
+// no engine calls, no locks, no I/O.
+using SyncProc = void (*)(AudioHandle sync, AudioHandle stream, std::uint32_t data, void* user);
+
+// Dynamic amplification. Levels are linear peak values (1.0 = full scale).
+struct AgcParams {
+    float target = 0.75f;  // level quiet material is raised to and loud material lowered to
+    float quiet = 0.02f;   // below this a block counts as silence and is not raised
+    float rate = 0.02f;    // largest relative gain change per 10 ms block
+    float gain = 1.0f;     // amplification the effect starts with
+    float delay = 0.5f;    // seconds to wait after a reduction before raising again
+};
+
+struct DeviceInfo {
+    std::string name;
+    bool enabled = false;      // usable now (present in the sound system)
+    bool initialised = false;
+    bool silent = false;       // consumes audio without output ("No sound", or the fallback)
+};
+
+struct StreamInfo {
+    int rate = 0;        // the file's own sample rate: positions count frames of this rate
+    int channels = 0;    // the file's own channel count
+    int device = -1;
+    bool length_exact = false;  // counted (pre-scan, or the end was reached) rather than estimated
+    std::string codec;
+};
+
+struct EngineConfig {
+    // Manual engines have no threads: every device is driven by Engine::advance().
+    bool manual = false;
+    // Output names for devices 2.. of a manual engine (tests use them as "sound cards").
+    std::vector<std::string> manual_device_names;
+    int period_frames = 512;       // device buffer size asked for
+    int decode_ahead_ms = 5000;    // per-stream buffer of decoded audio
+};
+
+}  // namespace qv

@@ -1,0 +1,831 @@
+#include "audio/engine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "audio/agc.h"
+#include "audio/decode_worker.h"
+#include "audio/file_decoder.h"
+#include "audio/mixer.h"
+#include "audio/output_backend.h"
+#include "audio/stream_core.h"
+
+namespace qv {
+namespace {
+
+constexpr int kSilentDevice = 0;
+constexpr int kDefaultDevice = 1;
+constexpr std::uint32_t kMaxStreams = 0xFFFF;
+// Decoded on open and on play, so the first period never waits for the worker.
+constexpr int kPrefillPeriods = 4;
+
+enum class DeviceKind { Silent, Default, Sdl };
+
+struct Device {
+    std::string name;
+    DeviceKind kind = DeviceKind::Sdl;
+    bool present = true;
+    bool fell_back_to_silent = false;
+    std::shared_ptr<Mixer> mixer;  // null while not initialised
+    std::unique_ptr<OutputBackend> output;
+    std::unique_ptr<MixList> list;
+    std::vector<std::shared_ptr<StreamCore>> streams;
+    std::uint64_t manual_ms = 0;
+    std::uint64_t manual_frames = 0;
+    std::vector<float> manual_buffer;
+};
+
+Device make_device(std::string name, DeviceKind kind)
+{
+    Device d;
+    d.name = std::move(name);
+    d.kind = kind;
+    return d;
+}
+
+// Something the mixer may still be reading; released once its render has finished.
+struct Retired {
+    std::shared_ptr<Mixer> mixer;
+    std::uint64_t seq = 0;
+    std::unique_ptr<MixList> list;
+    std::shared_ptr<StreamCore> stream;
+};
+
+struct Slot {
+    std::shared_ptr<StreamCore> stream;
+    std::uint16_t generation = 0;
+    VolumeCommand last_volume{};
+    AudioHandle fx = 0;
+    AgcParams agc{};
+};
+
+}  // namespace
+
+struct Engine::Impl {
+    EngineConfig config;
+    mutable std::recursive_mutex mutex;
+    AudioError last_error = AudioError::Ok;
+    std::vector<Device> devices;
+    int current = -1;
+    bool sdl_ok = false;
+    int decode_ahead_ms = 5000;
+    std::vector<Slot> slots;
+    std::vector<std::uint32_t> free_slots;
+    std::unordered_map<AudioHandle, AudioHandle> fx_streams;
+    AudioHandle next_sync = 1;
+    AudioHandle next_fx = 1;
+    std::vector<Retired> retired;
+    std::unique_ptr<DecodeWorker> worker;
+
+    bool fail(AudioError e)
+    {
+        last_error = e;
+        return false;
+    }
+    bool ok()
+    {
+        last_error = AudioError::Ok;
+        return true;
+    }
+
+    Slot* slot_of(AudioHandle h)
+    {
+        const std::uint32_t index = (h & 0xFFFFu);
+        const std::uint32_t gen = h >> 16;
+        if (index == 0 || index > slots.size())
+            return nullptr;
+        Slot& s = slots[index - 1];
+        if (!s.stream || s.generation != gen)
+            return nullptr;
+        return &s;
+    }
+    StreamCore* stream_of(AudioHandle h)
+    {
+        Slot* s = slot_of(h);
+        if (!s) {
+            last_error = AudioError::BadHandle;
+            return nullptr;
+        }
+        return s->stream.get();
+    }
+
+    bool valid_device(int d) const { return d >= 0 && d < int(devices.size()); }
+
+    void refresh_sdl_devices()
+    {
+        if (!sdl_ok || config.manual)
+            return;
+        std::vector<std::string> names;
+        const int n = SDL_GetNumAudioDevices(0);
+        for (int i = 0; i < n; ++i)
+            if (const char* name = SDL_GetAudioDeviceName(i, 0))
+                names.emplace_back(name);
+        for (auto& d : devices) {
+            if (d.kind != DeviceKind::Sdl)
+                continue;
+            auto it = std::find(names.begin(), names.end(), d.name);
+            d.present = it != names.end();
+            if (it != names.end())
+                names.erase(it);
+        }
+        // New outputs go to the end so device numbers already in the settings keep their meaning.
+        for (auto& name : names)
+            devices.push_back(make_device(name, DeviceKind::Sdl));
+    }
+
+    void publish_list(Device& d)
+    {
+        auto list = std::make_unique<MixList>();
+        list->streams.reserve(d.streams.size());
+        for (auto& s : d.streams)
+            list->streams.push_back(s.get());
+        d.mixer->set_list(list.get());
+        Retired r;
+        r.mixer = d.mixer;
+        r.seq = d.mixer->seq();
+        r.list = std::move(d.list);
+        d.list = std::move(list);
+        retire(std::move(r));
+    }
+
+    void retire(Retired r)
+    {
+        if (r.mixer && !r.mixer->safe_to_release(r.seq))
+            retired.push_back(std::move(r));
+    }
+
+    void collect()
+    {
+        std::erase_if(retired, [](const Retired& r) { return r.mixer->safe_to_release(r.seq); });
+    }
+
+    void remove_stream(AudioHandle h)
+    {
+        Slot* slot = slot_of(h);
+        if (!slot)
+            return;
+        std::shared_ptr<StreamCore> s = std::move(slot->stream);
+        s->state.store(int(StreamState::Stopped), std::memory_order_release);
+        if (slot->fx)
+            fx_streams.erase(slot->fx);
+        slot->fx = 0;
+        ++slot->generation;
+        if (slot->generation == 0)
+            slot->generation = 1;
+        free_slots.push_back(std::uint32_t(slot - slots.data()));
+        if (worker)
+            worker->remove(s.get());
+        Device& d = devices[std::size_t(s->device)];
+        std::erase_if(d.streams, [&](const auto& p) { return p.get() == s.get(); });
+        publish_list(d);
+        Retired r;
+        r.mixer = d.mixer;
+        r.seq = d.mixer->seq();
+        r.stream = std::move(s);
+        retire(std::move(r));
+    }
+
+    void prefill(StreamCore& s, std::size_t frames)
+    {
+        if (config.manual || s.producer_done.load(std::memory_order_acquire))
+            return;
+        std::lock_guard lock(s.decode_mutex);
+        s.produce(std::min(frames, s.ring.writable()));
+    }
+
+    void release_device(Device& d)
+    {
+        std::vector<AudioHandle> handles;
+        for (auto& s : d.streams)
+            handles.push_back(s->handle);
+        for (AudioHandle h : handles)
+            remove_stream(h);
+        d.output.reset();  // no render runs after this
+        std::erase_if(retired, [&](const Retired& r) { return r.mixer == d.mixer; });
+        d.mixer.reset();
+        d.list.reset();
+        d.fell_back_to_silent = false;
+        d.manual_ms = d.manual_frames = 0;
+    }
+};
+
+Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>())
+{
+    Impl& m = *impl_;
+    config.period_frames = std::clamp(config.period_frames, 64, 8192);
+    config.decode_ahead_ms = std::clamp(config.decode_ahead_ms, 100, 60000);
+    m.config = config;
+    m.decode_ahead_ms = config.decode_ahead_ms;
+    m.devices.push_back(make_device("No sound", DeviceKind::Silent));
+    m.devices.push_back(make_device("Default", DeviceKind::Default));
+    if (config.manual) {
+        for (const auto& name : config.manual_device_names)
+            m.devices.push_back(make_device(name, DeviceKind::Sdl));
+        return;
+    }
+    m.sdl_ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    m.refresh_sdl_devices();
+    m.worker = std::make_unique<DecodeWorker>();
+}
+
+Engine::~Engine()
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    for (auto& d : m.devices)
+        if (d.mixer)
+            m.release_device(d);
+    m.worker.reset();
+    m.retired.clear();
+    if (m.sdl_ok)
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool Engine::effect_available()
+{
+    // A quiet tone must be raised, a loud one held below full scale, and nothing may go non-finite.
+    Agc agc;
+    AgcParams p;
+    agc.reset(p, 44100);
+    std::vector<float> block(2 * 441);
+    float quiet_peak = 0.0f, loud_peak = 0.0f;
+    for (int b = 0; b < 300; ++b) {
+        const float amp = b < 200 ? 0.1f : 0.95f;
+        for (int i = 0; i < 441; ++i)
+            block[2 * i] = block[2 * i + 1] = amp * std::sin(float(i) * 0.0628f);
+        agc.process(block.data(), 441);
+        for (float v : block) {
+            if (!std::isfinite(v))
+                return false;
+            (b < 200 ? quiet_peak : loud_peak) = std::max(b < 200 ? quiet_peak : loud_peak, std::fabs(v));
+        }
+    }
+    return quiet_peak > 0.2f && loud_peak <= 1.0f;
+}
+
+bool Engine::manual() const { return impl_->config.manual; }
+
+AudioError Engine::last_error() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->last_error;
+}
+
+bool Engine::device_info(int device, DeviceInfo& out)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    if (device == 0)
+        m.refresh_sdl_devices();
+    if (!m.valid_device(device))
+        return m.fail(AudioError::NoDevice);
+    const Device& d = m.devices[std::size_t(device)];
+    out.name = d.name;
+    out.enabled = d.kind != DeviceKind::Sdl || d.present;
+    out.initialised = d.mixer != nullptr;
+    out.silent = d.kind == DeviceKind::Silent || d.fell_back_to_silent;
+    return m.ok();
+}
+
+bool Engine::init(int device, int rate)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    if (device == -1)
+        device = kDefaultDevice;
+    if (!m.valid_device(device))
+        return m.fail(AudioError::NoDevice);
+    if (rate < 8000 || rate > 192000)
+        return m.fail(AudioError::BadParameter);
+    Device& d = m.devices[std::size_t(device)];
+    if (d.mixer) {
+        m.current = device;
+        return m.ok();
+    }
+    auto mixer = std::make_shared<Mixer>(rate, m.config.period_frames);
+    if (!m.config.manual) {
+        AudioError e = AudioError::Ok;
+        switch (d.kind) {
+        case DeviceKind::Silent:
+            break;
+        case DeviceKind::Default:
+            if (m.sdl_ok)
+                d.output = open_sdl_output("", m.config.period_frames, *mixer, e);
+            // No output at all: play silently so the program and its timing still work.
+            d.fell_back_to_silent = d.output == nullptr;
+            break;
+        case DeviceKind::Sdl:
+            if (!d.present)
+                return m.fail(AudioError::DeviceFailed);
+            d.output = open_sdl_output(d.name, m.config.period_frames, *mixer, e);
+            if (!d.output)
+                return m.fail(e);
+            break;
+        }
+        if (!d.output)
+            d.output = open_silent_output(m.config.period_frames, *mixer);
+    } else {
+        d.manual_buffer.assign(std::size_t(m.config.period_frames) * 2, 0.0f);
+    }
+    d.list = std::make_unique<MixList>();
+    mixer->set_list(d.list.get());
+    d.mixer = std::move(mixer);
+    m.current = device;
+    return m.ok();
+}
+
+bool Engine::free_device()
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    if (!m.valid_device(m.current) || !m.devices[std::size_t(m.current)].mixer)
+        return m.fail(AudioError::DeviceNotInit);
+    m.release_device(m.devices[std::size_t(m.current)]);
+    m.current = -1;
+    return m.ok();
+}
+
+bool Engine::set_device(int device)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    if (!m.valid_device(device))
+        return m.fail(AudioError::NoDevice);
+    if (!m.devices[std::size_t(device)].mixer) {
+        // "No sound" must mean no sound: never let its streams fall through to the last used card.
+        if (device == kSilentDevice)
+            return init(kSilentDevice);
+        return m.fail(AudioError::DeviceNotInit);
+    }
+    m.current = device;
+    return m.ok();
+}
+
+int Engine::current_device() const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->current;
+}
+
+void Engine::set_decode_ahead_ms(int ms)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->decode_ahead_ms = std::clamp(ms, 100, 60000);
+}
+
+int Engine::device_rate(int device) const
+{
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->valid_device(device) || !impl_->devices[std::size_t(device)].mixer)
+        return 0;
+    return impl_->devices[std::size_t(device)].mixer->rate();
+}
+
+std::uint64_t Engine::device_frames(int device) const
+{
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->valid_device(device) || !impl_->devices[std::size_t(device)].mixer)
+        return 0;
+    return impl_->devices[std::size_t(device)].mixer->frames_rendered();
+}
+
+AudioHandle Engine::create_stream(const std::string& utf8_path, bool prescan)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    m.collect();
+    if (!m.valid_device(m.current) || !m.devices[std::size_t(m.current)].mixer) {
+        m.fail(AudioError::DeviceNotInit);
+        return 0;
+    }
+    Device& d = m.devices[std::size_t(m.current)];
+    std::unique_ptr<FileDecoder> decoder;
+    if (AudioError e = FileDecoder::open(utf8_path, d.mixer->rate(), prescan, decoder); e != AudioError::Ok) {
+        m.fail(e);
+        return 0;
+    }
+    std::uint32_t index;
+    if (!m.free_slots.empty()) {
+        index = m.free_slots.back();
+        m.free_slots.pop_back();
+    } else if (m.slots.size() < kMaxStreams) {
+        index = std::uint32_t(m.slots.size());
+        m.slots.emplace_back();
+        m.slots.back().generation = 1;
+    } else {
+        m.fail(AudioError::TooMany);
+        return 0;
+    }
+    Slot& slot = m.slots[index];
+    const AudioHandle h = AudioHandle(slot.generation) << 16 | (index + 1);
+    const int period = d.mixer->max_period();
+    // A manual engine decodes just in time, so a small buffer is enough there.
+    const std::size_t ring_frames =
+        m.config.manual ? std::size_t(period) * 8
+                        : std::max<std::size_t>(std::size_t(period) * kPrefillPeriods * 2,
+                                                std::size_t(m.decode_ahead_ms) * std::size_t(d.mixer->rate()) / 1000);
+    auto s = std::make_shared<StreamCore>(h, m.current, d.mixer->rate(), std::move(decoder), ring_frames);
+    m.prefill(*s, std::size_t(period) * kPrefillPeriods);
+    slot.stream = s;
+    slot.last_volume = VolumeCommand{};
+    slot.fx = 0;
+    d.streams.push_back(s);
+    m.publish_list(d);
+    if (m.worker)
+        m.worker->add(s);
+    m.ok();
+    return h;
+}
+
+bool Engine::play(AudioHandle h)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    if (!s)
+        return false;
+    m.prefill(*s, std::size_t(m.config.period_frames) * kPrefillPeriods);
+    s->state.store(int(StreamState::Playing), std::memory_order_release);
+    if (m.worker)
+        m.worker->wake();
+    return m.ok();
+}
+
+bool Engine::pause(AudioHandle h)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    if (!s)
+        return false;
+    s->state.store(int(StreamState::Paused), std::memory_order_release);
+    return m.ok();
+}
+
+bool Engine::stop(AudioHandle h)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    if (!s)
+        return false;
+    s->state.store(int(StreamState::Stopped), std::memory_order_release);
+    return m.ok();
+}
+
+bool Engine::free_stream(AudioHandle h)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    if (!m.stream_of(h))
+        return false;
+    m.remove_stream(h);
+    m.collect();
+    return m.ok();
+}
+
+StreamState Engine::state(AudioHandle h)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    if (!s)
+        return StreamState::Stopped;
+    m.ok();
+    return StreamState(s->state.load(std::memory_order_acquire));
+}
+
+bool Engine::stream_info(AudioHandle h, StreamInfo& out)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    if (!s)
+        return false;
+    out.rate = s->src_rate;
+    out.channels = s->src_channels;
+    out.device = s->device;
+    out.length_exact = s->length_exact.load(std::memory_order_relaxed);
+    {
+        std::lock_guard decode(s->decode_mutex);
+        out.codec = s->decoder->codec_name();
+    }
+    return m.ok();
+}
+
+std::int64_t Engine::length_bytes(AudioHandle h)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    if (!s)
+        return -1;
+    m.ok();
+    return s->length.load(std::memory_order_relaxed) * s->src_channels * 2;
+}
+
+std::int64_t Engine::position_bytes(AudioHandle h)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    if (!s)
+        return -1;
+    m.ok();
+    // Until the mixer has taken a new position over, report the one asked for.
+    const bool pending = s->seek_applied.load(std::memory_order_acquire) != s->seek_done.load(std::memory_order_relaxed);
+    const std::int64_t frames = pending ? s->seek_base.load(std::memory_order_relaxed)
+                                        : s->position.load(std::memory_order_relaxed);
+    return frames * s->src_channels * 2;
+}
+
+bool Engine::set_position_bytes(AudioHandle h, std::int64_t bytes)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    if (!s)
+        return false;
+    if (bytes < 0)
+        return m.fail(AudioError::BadParameter);
+    const std::int64_t frames = bytes / (s->src_channels * 2);
+    AudioError e;
+    s->seek_started.fetch_add(1, std::memory_order_seq_cst);
+    {
+        std::lock_guard decode(s->decode_mutex);
+        const std::int64_t length = s->length.load(std::memory_order_relaxed);
+        const bool beyond = length > 0 && frames >= length && s->length_exact.load(std::memory_order_relaxed);
+        e = beyond ? s->decoder->seek(std::max(frames, s->decoder->length_frames())) : s->decoder->seek(frames);
+        s->producer_done.store(false, std::memory_order_relaxed);
+        s->seek_discard_to.store(s->ring.write_index(), std::memory_order_relaxed);
+        std::int64_t base = frames;
+        if (s->decoder->exhausted()) {
+            base = beyond ? length : std::min(frames, s->decoder->source_position());
+            s->end_position.store(base, std::memory_order_relaxed);
+            s->producer_done.store(true, std::memory_order_relaxed);
+        }
+        s->seek_base.store(base, std::memory_order_relaxed);
+        // Manual engines mix on this thread, so the old audio can go now and the next
+        // advance() decodes from the new place.
+        if (m.config.manual)
+            s->ring.discard_to(s->ring.write_index());
+        s->seek_done.fetch_add(1, std::memory_order_release);
+    }
+    if (m.worker)
+        m.worker->wake();
+    if (e != AudioError::Ok)
+        return m.fail(e);
+    return m.ok();
+}
+
+double Engine::bytes_to_seconds(AudioHandle h, std::int64_t bytes)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    if (!s)
+        return -1.0;
+    m.ok();
+    return double(bytes) / (double(s->src_channels) * 2.0 * double(s->src_rate));
+}
+
+std::int64_t Engine::seconds_to_bytes(AudioHandle h, double seconds)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    if (!s)
+        return -1;
+    if (!std::isfinite(seconds) || seconds < 0.0 || seconds > 1e9) {
+        m.fail(AudioError::BadParameter);
+        return -1;
+    }
+    // Whole frames; a product that misses an integer only by rounding error counts as that integer.
+    const double x = seconds * double(s->src_rate);
+    const double nearest = std::round(x);
+    const std::int64_t frames = std::int64_t(std::fabs(x - nearest) < 1e-6 ? nearest : std::floor(x));
+    m.ok();
+    return frames * s->src_channels * 2;
+}
+
+std::int64_t Engine::bytes_to_ms(AudioHandle h, std::int64_t bytes)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    if (!s)
+        return -1;
+    if (bytes < 0) {
+        m.fail(AudioError::BadParameter);
+        return -1;
+    }
+    m.ok();
+    return bytes * 1000 / (std::int64_t(s->src_channels) * 2 * s->src_rate);
+}
+
+bool Engine::set_volume(AudioHandle h, float volume)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    Slot* slot = m.slot_of(h);
+    if (!slot)
+        return m.fail(AudioError::BadHandle);
+    if (std::isnan(volume))
+        return m.fail(AudioError::BadParameter);
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    slot->last_volume = VolumeCommand{volume, volume, 0, 0};
+    slot->stream->volume_box.write(slot->last_volume);
+    return m.ok();
+}
+
+bool Engine::volume(AudioHandle h, float& out)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    Slot* slot = m.slot_of(h);
+    if (!slot)
+        return m.fail(AudioError::BadHandle);
+    StreamCore& s = *slot->stream;
+    if (s.volume_applied.load(std::memory_order_acquire) == s.volume_box.version())
+        out = s.volume_now.load(std::memory_order_relaxed);
+    else
+        out = slot->last_volume.slide ? slot->last_volume.start : slot->last_volume.target;
+    return m.ok();
+}
+
+bool Engine::slide_volume(AudioHandle h, float target, std::uint32_t ms)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    Slot* slot = m.slot_of(h);
+    if (!slot)
+        return m.fail(AudioError::BadHandle);
+    if (std::isnan(target))
+        return m.fail(AudioError::BadParameter);
+    float start = 1.0f;
+    volume(h, start);
+    StreamCore& s = *slot->stream;
+    const std::uint64_t frames = std::uint64_t(ms) * std::uint64_t(s.device_rate) / 1000;
+    slot->last_volume = VolumeCommand{start, std::clamp(target, 0.0f, 1.0f),
+                                      std::uint32_t(std::min<std::uint64_t>(frames, 0xFFFFFFFFu)), 1};
+    s.volume_box.write(slot->last_volume);
+    return m.ok();
+}
+
+AudioHandle Engine::set_sync(AudioHandle h, SyncKind kind, SyncProc proc, void* user)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    if (!s)
+        return 0;
+    if (!proc || (kind != SyncKind::End && kind != SyncKind::SlideEnd)) {
+        m.fail(AudioError::BadParameter);
+        return 0;
+    }
+    for (auto& slot : s->syncs) {
+        if (slot.id.load(std::memory_order_acquire) != 0)
+            continue;
+        AudioHandle id = m.next_sync++;
+        if (id == 0)
+            id = m.next_sync++;
+        slot.kind.store(int(kind), std::memory_order_relaxed);
+        slot.proc.store(proc, std::memory_order_relaxed);
+        slot.user.store(user, std::memory_order_relaxed);
+        slot.id.store(id, std::memory_order_release);
+        m.ok();
+        return id;
+    }
+    m.fail(AudioError::TooMany);
+    return 0;
+}
+
+bool Engine::remove_sync(AudioHandle h, AudioHandle sync)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    if (!s)
+        return false;
+    if (sync != 0)
+        for (auto& slot : s->syncs) {
+            AudioHandle expected = sync;
+            if (slot.id.compare_exchange_strong(expected, 0, std::memory_order_acq_rel))
+                return m.ok();
+        }
+    return m.fail(AudioError::BadHandle);  // unknown, or it has fired already
+}
+
+std::uint32_t Engine::level(AudioHandle h)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    if (!s)
+        return 0;
+    m.ok();
+    return s->level.load(std::memory_order_relaxed);
+}
+
+AudioHandle Engine::set_agc(AudioHandle h)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    Slot* slot = m.slot_of(h);
+    if (!slot) {
+        m.fail(AudioError::BadHandle);
+        return 0;
+    }
+    if (slot->fx == 0) {
+        slot->fx = m.next_fx++;
+        m.fx_streams[slot->fx] = h;
+        slot->agc = AgcParams{};
+        slot->stream->agc_box.write(slot->agc);
+        slot->stream->agc_on.store(true, std::memory_order_release);
+    }
+    m.ok();
+    return slot->fx;
+}
+
+bool Engine::agc_params(AudioHandle fx, AgcParams& out)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    auto it = m.fx_streams.find(fx);
+    Slot* slot = it == m.fx_streams.end() ? nullptr : m.slot_of(it->second);
+    if (!slot)
+        return m.fail(AudioError::BadHandle);
+    out = slot->agc;
+    return m.ok();
+}
+
+bool Engine::set_agc_params(AudioHandle fx, const AgcParams& params)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    auto it = m.fx_streams.find(fx);
+    Slot* slot = it == m.fx_streams.end() ? nullptr : m.slot_of(it->second);
+    if (!slot)
+        return m.fail(AudioError::BadHandle);
+    if (!Agc::valid(params))
+        return m.fail(AudioError::BadParameter);
+    slot->agc = params;
+    slot->stream->agc_box.write(params);
+    return m.ok();
+}
+
+std::uint64_t Engine::first_sample_frame(AudioHandle h)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    return s ? s->first_sample_frame.load(std::memory_order_relaxed) : ~std::uint64_t(0);
+}
+
+std::uint32_t Engine::underruns(AudioHandle h)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    StreamCore* s = m.stream_of(h);
+    return s ? s->underruns.load(std::memory_order_relaxed) : 0;
+}
+
+void Engine::advance(std::uint32_t ms)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    if (!m.config.manual)
+        return;
+    for (std::size_t di = 0; di < m.devices.size(); ++di) {
+        Device& d = m.devices[di];
+        if (!d.mixer)
+            continue;
+        std::shared_ptr<Mixer> mixer = d.mixer;  // a callback may not free it, but be safe
+        d.manual_ms += ms;
+        const std::uint64_t target = d.manual_ms * std::uint64_t(mixer->rate()) / 1000;
+        while (d.manual_frames < target) {
+            const int n = int(std::min<std::uint64_t>(std::uint64_t(mixer->max_period()), target - d.manual_frames));
+            // Decode on demand: enough for this period plus one frame, so an end is seen
+            // in the period that plays the last sample.
+            for (auto& s : d.streams) {
+                if (s->state.load(std::memory_order_relaxed) != int(StreamState::Playing))
+                    continue;
+                std::lock_guard decode(s->decode_mutex);
+                for (int guard = 0; guard < 1000 && s->ring.readable() <= std::size_t(n) &&
+                                    !s->producer_done.load(std::memory_order_relaxed);
+                     ++guard)
+                    s->produce(std::size_t(n) + 1 - s->ring.readable());
+            }
+            mixer->render(d.manual_buffer.data(), n);
+            d.manual_frames += std::uint64_t(n);
+        }
+    }
+    m.collect();
+}
+
+}  // namespace qv

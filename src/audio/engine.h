@@ -1,0 +1,111 @@
+#pragma once
+// Quelvora's playback engine: FFmpeg decodes files, SDL2 plays them, our mixer applies
+// volumes, slides, the AGC effect, measures levels and fires end notifications.
+//
+// Threads
+//  - Controller: the thread that owns the Engine (the UI thread). Every public method is
+//    meant for it; calls are serialised internally, so another non-real-time thread may
+//    call too, but the "current device" is shared by all callers.
+//  - Mixing: one per initialised device (SDL callback / silent clock). It runs the
+//    SyncProc notifications. On a manual engine there is none: advance() mixes.
+//  - Decoding: one worker thread fills streams' buffers (none on a manual engine).
+//
+// Devices: 0 "No sound" (silent, always usable), 1 "Default" (the system default output,
+// or silent when there is no output at all), 2.. SDL's outputs by name.
+// Positions and lengths are in bytes of 16-bit samples at the file's own rate and channel
+// count: bytes = frames * channels * 2.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "audio/audio_types.h"
+#include "audio/error.h"
+
+namespace qv {
+
+// major << 16 | minor, compared by the start-up check.
+inline constexpr std::uint32_t kAudioEngineVersion = 0x0001'0000;
+inline constexpr std::uint32_t kAudioEffectsVersion = 0x0001'0000;
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static std::uint32_t version() { return kAudioEngineVersion; }
+    static std::uint32_t effects_version() { return kAudioEffectsVersion; }
+    // Runs the AGC on a test signal and checks it behaves (start-up check of the effect).
+    static bool effect_available();
+
+    bool manual() const;
+    AudioError last_error() const;
+
+    // ---- devices
+    // False past the last device (error NoDevice).
+    bool device_info(int device, DeviceInfo& out);
+    // -1 means Default. Initialising again is harmless (true). The device becomes current.
+    bool init(int device, int rate = 44100);
+    // Frees the current device and every stream on it.
+    bool free_device();
+    // False (current unchanged) for a missing device or one not initialised; device 0
+    // is always usable and initialises itself.
+    bool set_device(int device);
+    int current_device() const;  // -1 if none
+    // Size of each new stream's decode-ahead buffer (does not delay starts or volume).
+    void set_decode_ahead_ms(int ms);
+    int device_rate(int device) const;            // 0 when not initialised
+    std::uint64_t device_frames(int device) const;  // frames mixed so far
+
+    // ---- streams (created on the current device, stopped at position 0)
+    AudioHandle create_stream(const std::string& utf8_path, bool prescan);
+    bool play(AudioHandle stream);  // resumes where it stood
+    bool pause(AudioHandle stream);
+    bool stop(AudioHandle stream);
+    bool free_stream(AudioHandle stream);
+    StreamState state(AudioHandle stream);  // Stopped for an invalid handle (error BadHandle)
+    bool stream_info(AudioHandle stream, StreamInfo& out);
+
+    std::int64_t length_bytes(AudioHandle stream);    // -1 on error
+    std::int64_t position_bytes(AudioHandle stream);  // -1 on error
+    // At or beyond the end the stream ends (a playing stream fires End at the next period).
+    bool set_position_bytes(AudioHandle stream, std::int64_t bytes);
+    double bytes_to_seconds(AudioHandle stream, std::int64_t bytes);        // < 0 on error
+    std::int64_t seconds_to_bytes(AudioHandle stream, double seconds);      // -1 on error
+    // Whole milliseconds, truncated, computed in integers (no 3.675 s -> 3674 ms).
+    std::int64_t bytes_to_ms(AudioHandle stream, std::int64_t bytes);       // -1 on error
+
+    // Volume 0..1, applied by the mixer at its next period.
+    bool set_volume(AudioHandle stream, float volume);
+    bool volume(AudioHandle stream, float& out);
+    // Linear slide from the current volume over ms of playing time; fires SlideEnd at the end.
+    bool slide_volume(AudioHandle stream, float target, std::uint32_t ms);
+
+    // One-time notification; returns its handle, 0 on failure.
+    AudioHandle set_sync(AudioHandle stream, SyncKind kind, SyncProc proc, void* user);
+    bool remove_sync(AudioHandle stream, AudioHandle sync);
+
+    // Peak of the last 20 ms heard: left in the low 16 bits, right in the high, 0..32768.
+    std::uint32_t level(AudioHandle stream);
+
+    // ---- AGC effect: one per stream; setting it again returns the same handle.
+    AudioHandle set_agc(AudioHandle stream);
+    bool agc_params(AudioHandle fx, AgcParams& out);
+    bool set_agc_params(AudioHandle fx, const AgcParams& params);
+
+    // ---- diagnostics (tests, benchmarks)
+    // Device frame at which the latest play() was first heard; ~0 if not yet.
+    std::uint64_t first_sample_frame(AudioHandle stream);
+    std::uint32_t underruns(AudioHandle stream);
+
+    // ---- manual engine: mixes every initialised device for ms of simulated time,
+    // decoding on demand. Notifications fire inside this call.
+    void advance(std::uint32_t ms);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qv

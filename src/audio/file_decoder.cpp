@@ -1,0 +1,399 @@
+#include "audio/file_decoder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include "audio/frame_ring.h"
+
+namespace qv {
+namespace {
+
+// Paths come from script files and drag and drop: force the plain file protocol so
+// a name such as "http:x.mp3" or "concat:a|b" is never taken as a URL, and allow only
+// demuxers that read one self-contained file (no playlists that open other files).
+constexpr const char* kFormatWhitelist =
+    "mp3,asf,wav,w64,ogg,aac,loas,mov,flac,ac3,eac3,aiff,wv,ape,mpc,mpc8,tta,caf,au,amr,"
+    "dts,dtshd,truehd,xwma,matroska,avi,flv,mpeg,mpegts,rm";
+
+// A damaged file must end its stream, not spin: give up after this many packets in a
+// row that yield no audio, or this many decode errors in a row.
+constexpr int kMaxStepsWithoutOutput = 20000;
+constexpr int kMaxConsecutiveErrors = 500;
+
+// Decoders of damaged data can emit NaN, infinities or huge values; the mixer must never see them.
+constexpr float kSampleLimit = 2.0f;
+
+// Rates outside this range only come from damaged headers; at 8 Hz a few bytes would
+// become hours of noise.
+constexpr int kMinRate = 1000;
+constexpr int kMaxRate = 768000;
+
+struct FormatCloser {
+    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
+
+AudioError open_container(const std::string& path, FormatPtr& out)
+{
+    AVFormatContext* fmt = avformat_alloc_context();
+    if (!fmt)
+        return AudioError::Decoder;
+    fmt->format_whitelist = av_strdup(kFormatWhitelist);
+    // A WAV is checked for a hidden AC-3/DTS bitstream before its first packet; 32 KB are
+    // enough to see those sync words, the default (2500 packets) costs several ms per open.
+    fmt->max_probe_packets = 8;
+    AVDictionary* opts = nullptr;
+    av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    const std::string url = "file:" + path;
+    const int r = avformat_open_input(&fmt, url.c_str(), nullptr, &opts);
+    av_dict_free(&opts);
+    if (r < 0) {
+        // avformat_open_input frees the context on failure.
+        return r == AVERROR(EACCES) || r == AVERROR(EIO) ? AudioError::FileRead : AudioError::NotAudio;
+    }
+    out.reset(fmt);
+    return AudioError::Ok;
+}
+
+bool header_is_complete(const AVFormatContext* fmt)
+{
+    const std::string name = fmt->iformat ? fmt->iformat->name : "";
+    if (name != "wav" && name != "w64" && name != "aiff" && name != "au" && name != "caf")
+        return false;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+        const AVCodecParameters* par = fmt->streams[i]->codecpar;
+        if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->codec_id != AV_CODEC_ID_NONE && par->sample_rate > 0 &&
+            par->ch_layout.nb_channels > 0)
+            return true;
+    }
+    return false;
+}
+
+// Cheap check first (vectorisable, NaN fails the comparison); repair only when needed.
+void sanitize(float* samples, std::size_t count)
+{
+    bool bad = false;
+    for (std::size_t i = 0; i < count; ++i)
+        bad |= !(std::fabs(samples[i]) <= kSampleLimit);
+    if (!bad)
+        return;
+    for (std::size_t i = 0; i < count; ++i)
+        samples[i] = std::isfinite(samples[i]) ? std::clamp(samples[i], -kSampleLimit, kSampleLimit) : 0.0f;
+}
+
+}  // namespace
+
+AudioError FileDecoder::open(const std::string& path, int out_rate, bool prescan,
+                             std::unique_ptr<FileDecoder>& out)
+{
+    out.reset();
+    struct stat sb {};
+    if (::stat(path.c_str(), &sb) != 0)
+        return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG ? AudioError::FileNotFound
+                                                                            : AudioError::FileRead;
+    if (!S_ISREG(sb.st_mode))
+        return AudioError::NotAFile;
+    if (::access(path.c_str(), R_OK) != 0)
+        return AudioError::FileRead;
+    if (sb.st_size == 0)
+        return AudioError::NotAudio;
+
+    std::unique_ptr<FileDecoder> d(new FileDecoder());
+    d->out_rate_ = out_rate;
+
+    FormatPtr fmt;
+    if (auto e = open_container(path, fmt); e != AudioError::Ok)
+        return e;
+    // Opening is on the UI thread. PCM containers describe their stream completely in the
+    // header, and analysing them would read megabytes before the first sound.
+    if (!header_is_complete(fmt.get()) && avformat_find_stream_info(fmt.get(), nullptr) < 0)
+        return AudioError::NotAudio;
+    const AVCodec* codec = nullptr;
+    const int index = av_find_best_stream(fmt.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (index == AVERROR_DECODER_NOT_FOUND)
+        return AudioError::UnsupportedCodec;
+    if (index < 0 || !codec)
+        return AudioError::NotAudio;
+    AVStream* st = fmt->streams[index];
+    const AVCodecParameters* par = st->codecpar;
+    if (par->sample_rate < kMinRate || par->sample_rate > kMaxRate || par->ch_layout.nb_channels <= 0 ||
+        par->ch_layout.nb_channels > 64)
+        return AudioError::NotAudio;
+    for (unsigned i = 0; i < fmt->nb_streams; ++i)
+        if (int(i) != index)
+            fmt->streams[i]->discard = AVDISCARD_ALL;
+
+    d->dec_ = avcodec_alloc_context3(codec);
+    if (!d->dec_ || avcodec_parameters_to_context(d->dec_, par) < 0)
+        return AudioError::Decoder;
+    d->dec_->pkt_timebase = st->time_base;
+    if (avcodec_open2(d->dec_, codec, nullptr) < 0)
+        return AudioError::Decoder;
+
+    d->stream_index_ = index;
+    d->src_rate_ = par->sample_rate;
+    d->src_channels_ = par->ch_layout.nb_channels;
+    d->codec_name_ = codec->name;
+    d->start_pts_ = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+        d->length_ = av_rescale_q(st->duration, st->time_base, AVRational{1, d->src_rate_});
+    else if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0)
+        d->length_ = av_rescale(fmt->duration, d->src_rate_, AV_TIME_BASE);
+
+    d->frame_ = av_frame_alloc();
+    d->pkt_ = av_packet_alloc();
+    if (!d->frame_ || !d->pkt_)
+        return AudioError::Decoder;
+    d->fmt_ = fmt.release();
+
+    if (prescan) {
+        // Headers and packet durations are estimates (encoder delay, padding, junk that
+        // parses as a frame): only the decoder knows how many frames it will deliver, so a
+        // private copy decodes the file once without converting anything.
+        std::unique_ptr<FileDecoder> counter;
+        if (open(path, out_rate, false, counter) == AudioError::Ok) {
+            counter->counting_ = true;
+            while (!counter->finished_)
+                counter->decode_more();
+            d->length_ = counter->source_position();
+            d->length_exact_ = true;
+        }
+    }
+    out = std::move(d);
+    return AudioError::Ok;
+}
+
+FileDecoder::~FileDecoder()
+{
+    swr_free(&swr_);
+    av_packet_free(&pkt_);
+    av_frame_free(&frame_);
+    avcodec_free_context(&dec_);
+    if (fmt_)
+        avformat_close_input(&fmt_);
+}
+
+std::size_t FileDecoder::fill(FrameRing& ring, std::size_t max_frames)
+{
+    std::size_t moved = 0;
+    while (moved < max_frames) {
+        if (stage_pos_ < stage_len_) {
+            const std::size_t want = std::min(stage_len_ - stage_pos_, max_frames - moved);
+            const std::size_t n = ring.write(stage_.data() + stage_pos_ * 2, want);
+            stage_pos_ += n;
+            moved += n;
+            if (n < want)
+                break;  // ring full
+            continue;
+        }
+        if (finished_ || !decode_more())
+            break;
+    }
+    return moved;
+}
+
+void FileDecoder::finish()
+{
+    finished_ = true;
+}
+
+bool FileDecoder::decode_more()
+{
+    stage_pos_ = stage_len_ = 0;
+    for (int step = 0; step < kMaxStepsWithoutOutput; ++step) {
+        int r = avcodec_receive_frame(dec_, frame_);
+        if (r == 0) {
+            const bool produced = convert_frame();
+            av_frame_unref(frame_);
+            if (produced)
+                return true;
+            continue;
+        }
+        if (r == AVERROR_EOF || (r == AVERROR(EAGAIN) && draining_)) {
+            flush_resampler();
+            finish();
+            return stage_len_ > 0;
+        }
+        if (r != AVERROR(EAGAIN)) {
+            if (++consecutive_errors_ > kMaxConsecutiveErrors)
+                break;
+            continue;
+        }
+        r = av_read_frame(fmt_, pkt_);
+        if (r < 0) {
+            // End of file, or the file became unreadable: play out what the decoder holds.
+            avcodec_send_packet(dec_, nullptr);
+            draining_ = true;
+            continue;
+        }
+        if (pkt_->stream_index != stream_index_) {
+            av_packet_unref(pkt_);
+            continue;
+        }
+        r = avcodec_send_packet(dec_, pkt_);
+        av_packet_unref(pkt_);
+        if (r < 0 && r != AVERROR(EAGAIN) && ++consecutive_errors_ > kMaxConsecutiveErrors)
+            break;
+    }
+    finish();
+    return false;
+}
+
+bool FileDecoder::ensure_resampler()
+{
+    const int rate = frame_->sample_rate > 0 ? frame_->sample_rate : dec_->sample_rate;
+    const int channels = frame_->ch_layout.nb_channels > 0 ? frame_->ch_layout.nb_channels
+                                                           : dec_->ch_layout.nb_channels;
+    const int format = frame_->format;
+    if (rate < kMinRate || rate > kMaxRate || channels <= 0 || channels > 64 || format < 0)
+        return false;
+    if (swr_ && rate == swr_in_rate_ && channels == swr_in_channels_ && format == swr_in_format_)
+        return true;
+    swr_free(&swr_);
+    AVChannelLayout in_layout{};
+    if (frame_->ch_layout.nb_channels == channels && frame_->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
+        av_channel_layout_copy(&in_layout, &frame_->ch_layout);
+    else
+        av_channel_layout_default(&in_layout, channels);
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    const int r = swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_FLT, out_rate_, &in_layout,
+                                      AVSampleFormat(format), rate, 0, nullptr);
+    av_channel_layout_uninit(&in_layout);
+    if (r < 0 || swr_init(swr_) < 0) {
+        swr_free(&swr_);
+        return false;
+    }
+    swr_in_rate_ = rate;
+    swr_in_channels_ = channels;
+    swr_in_format_ = format;
+    return true;
+}
+
+bool FileDecoder::convert_frame()
+{
+    int nb = frame_->nb_samples;
+    if (counting_) {
+        const int rate = frame_->sample_rate > 0 ? frame_->sample_rate : dec_->sample_rate;
+        if (nb <= 0 || rate < kMinRate || rate > kMaxRate)
+            return false;
+        pos_ += rate == src_rate_ ? nb : av_rescale(nb, src_rate_, rate);
+        return true;
+    }
+    if (nb <= 0 || !ensure_resampler()) {
+        ++consecutive_errors_;
+        return false;
+    }
+    const int rate = swr_in_rate_;
+    // Frames of another rate (a damaged stream can switch) still count in file frames.
+    auto to_src = [&](std::int64_t n) { return rate == src_rate_ ? n : av_rescale(n, src_rate_, rate); };
+
+    const int bps = av_get_bytes_per_sample(AVSampleFormat(swr_in_format_));
+    const bool planar = av_sample_fmt_is_planar(AVSampleFormat(swr_in_format_));
+    const int planes = planar ? swr_in_channels_ : 1;
+    std::vector<const std::uint8_t*> in(static_cast<std::size_t>(planes));
+    for (int p = 0; p < planes; ++p)
+        in[std::size_t(p)] = frame_->extended_data[p];
+
+    if (skip_until_ >= 0) {
+        // After a seek the demuxer lands on or before the target: drop the frames before it.
+        std::int64_t start = pos_;
+        const std::int64_t ts = frame_->best_effort_timestamp;
+        if (ts != AV_NOPTS_VALUE)
+            start = av_rescale_q(ts - start_pts_, fmt_->streams[stream_index_]->time_base, AVRational{1, src_rate_});
+        const std::int64_t end = start + to_src(nb);
+        if (end <= skip_until_) {
+            pos_ = end;
+            return false;
+        }
+        if (start < skip_until_) {
+            const int skip = int(std::min<std::int64_t>(
+                nb, rate == src_rate_ ? skip_until_ - start : av_rescale(skip_until_ - start, rate, src_rate_)));
+            for (auto& ptr : in)
+                ptr += std::size_t(skip) * std::size_t(bps) * std::size_t(planar ? 1 : swr_in_channels_);
+            nb -= skip;
+        }
+        pos_ = skip_until_;
+        skip_until_ = -1;
+        if (nb <= 0)
+            return false;
+    }
+
+    const int cap = swr_get_out_samples(swr_, nb);
+    if (cap <= 0)
+        return false;
+    stage_.resize(std::size_t(cap) * 2);
+    auto* out = reinterpret_cast<std::uint8_t*>(stage_.data());
+    const int n = swr_convert(swr_, &out, cap, in.data(), nb);
+    if (n < 0) {
+        ++consecutive_errors_;
+        return false;
+    }
+    consecutive_errors_ = 0;
+    pos_ += to_src(nb);
+    sanitize(stage_.data(), std::size_t(n) * 2);
+    stage_len_ = std::size_t(n);
+    stage_pos_ = 0;
+    return n > 0;
+}
+
+void FileDecoder::flush_resampler()
+{
+    stage_pos_ = stage_len_ = 0;
+    if (!swr_)
+        return;
+    const int cap = swr_get_out_samples(swr_, 0) + 64;
+    stage_.resize(std::size_t(cap) * 2);
+    auto* out = reinterpret_cast<std::uint8_t*>(stage_.data());
+    const int n = swr_convert(swr_, &out, cap, nullptr, 0);
+    if (n > 0) {
+        sanitize(stage_.data(), std::size_t(n) * 2);
+        stage_len_ = std::size_t(n);
+    }
+}
+
+AudioError FileDecoder::seek(std::int64_t src_frame)
+{
+    if (src_frame < 0)
+        return AudioError::BadParameter;
+    position_exact_ = false;
+    stage_pos_ = stage_len_ = 0;
+    if (src_frame >= length_ && length_ > 0) {
+        pos_ = length_;
+        skip_until_ = -1;
+        finish();
+        return AudioError::Ok;
+    }
+    AVStream* st = fmt_->streams[stream_index_];
+    const std::int64_t ts = av_rescale_q(src_frame, AVRational{1, src_rate_}, st->time_base) + start_pts_;
+    int r = avformat_seek_file(fmt_, stream_index_, INT64_MIN, ts, ts, 0);
+    if (r < 0)
+        r = av_seek_frame(fmt_, stream_index_, ts, AVSEEK_FLAG_BACKWARD);
+    if (r < 0) {
+        // Nothing sensible to play from here: end rather than play from a wrong place.
+        finish();
+        return AudioError::Seek;
+    }
+    avcodec_flush_buffers(dec_);
+    swr_free(&swr_);
+    draining_ = false;
+    finished_ = false;
+    consecutive_errors_ = 0;
+    pos_ = src_frame;
+    skip_until_ = src_frame;
+    return AudioError::Ok;
+}
+
+}  // namespace qv

@@ -1,0 +1,36 @@
+#include "audio/mixer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "audio/stream_core.h"
+
+namespace qv {
+
+Mixer::Mixer(int rate, int max_period)
+    : rate_(rate), max_period_(max_period), scratch_(std::size_t(max_period) * 2)
+{
+}
+
+void Mixer::render(float* out, int n)
+{
+    seq_.fetch_add(1, std::memory_order_seq_cst);
+    const MixList* list = list_.load(std::memory_order_seq_cst);
+    std::uint64_t frame = frames_.load(std::memory_order_relaxed);
+    while (n > 0) {
+        const int len = std::min(n, max_period_);
+        std::memset(out, 0, std::size_t(len) * 2 * sizeof(float));
+        if (list)
+            for (StreamCore* s : list->streams)
+                s->mix(out, len, frame, scratch_.data());
+        for (int i = 0; i < len * 2; ++i)
+            out[i] = std::clamp(out[i], -1.0f, 1.0f);
+        out += std::size_t(len) * 2;
+        n -= len;
+        frame += std::uint64_t(len);
+        frames_.store(frame, std::memory_order_release);
+    }
+    seq_.fetch_add(1, std::memory_order_seq_cst);
+}
+
+}  // namespace qv

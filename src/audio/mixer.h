@@ -1,0 +1,47 @@
+#pragma once
+// The mix of one output device. render() runs on the device's thread (SDL callback,
+// the silent clock, or advance() on a manual engine); everything else on the controller.
+//
+// The stream list is swapped in as a whole (the controller builds a new list, the mixer
+// picks it up at its next period). A list or stream taken out of use may still be read by
+// a render() in progress; seq() tells when that render has finished, see safe_to_release().
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+class StreamCore;
+
+struct MixList {
+    std::vector<StreamCore*> streams;
+};
+
+class Mixer {
+public:
+    Mixer(int rate, int max_period);
+
+    int rate() const { return rate_; }
+    int max_period() const { return max_period_; }
+
+    // Mixing thread. Writes n interleaved stereo float frames.
+    void render(float* out, int n);
+
+    // Controller. The caller keeps `list` alive until safe_to_release(seq at swap time).
+    void set_list(const MixList* list) { list_.store(list, std::memory_order_seq_cst); }
+    std::uint64_t seq() const { return seq_.load(std::memory_order_seq_cst); }
+    // True when nothing read before `seq_at_swap` (taken right after a swap) can still be in use.
+    bool safe_to_release(std::uint64_t seq_at_swap) const { return (seq_at_swap & 1u) == 0 || seq() != seq_at_swap; }
+    std::uint64_t frames_rendered() const { return frames_.load(std::memory_order_acquire); }
+
+private:
+    const int rate_;
+    const int max_period_;
+    std::atomic<const MixList*> list_{nullptr};
+    std::atomic<std::uint64_t> seq_{0};  // odd while a render() runs
+    std::atomic<std::uint64_t> frames_{0};
+    std::vector<float> scratch_;
+};
+
+}  // namespace qv

@@ -1,0 +1,66 @@
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "audio/output_backend.h"
+
+namespace qv {
+namespace {
+
+class SilentOutput final : public OutputBackend {
+public:
+    SilentOutput(int period_frames, Mixer& mixer) : mixer_(mixer), period_(period_frames)
+    {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~SilentOutput() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+
+private:
+    void run()
+    {
+        using clock = std::chrono::steady_clock;
+        std::vector<float> buffer(std::size_t(period_) * 2);
+        const auto start = clock::now();
+        std::uint64_t frames = 0;
+        std::unique_lock lock(mutex_);
+        while (!stop_) {
+            // Deadlines come from the frame count, so late wake-ups catch up instead of drifting.
+            const auto due = start + std::chrono::nanoseconds(frames * 1'000'000'000ull / std::uint64_t(mixer_.rate()));
+            if (clock::now() < due) {
+                cv_.wait_until(lock, due, [this] { return stop_; });
+                continue;
+            }
+            lock.unlock();
+            mixer_.render(buffer.data(), period_);
+            frames += std::uint64_t(period_);
+            lock.lock();
+        }
+    }
+
+    Mixer& mixer_;
+    const int period_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+}  // namespace
+
+std::unique_ptr<OutputBackend> open_silent_output(int period_frames, Mixer& mixer)
+{
+    return std::make_unique<SilentOutput>(period_frames, mixer);
+}
+
+}  // namespace qv

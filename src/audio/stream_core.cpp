@@ -1,0 +1,189 @@
+#include "audio/stream_core.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+StreamCore::StreamCore(AudioHandle h, int dev, int dev_rate, std::unique_ptr<FileDecoder> dec,
+                       std::size_t ring_frames)
+    : handle(h),
+      device(dev),
+      device_rate(dev_rate),
+      src_rate(dec->src_rate()),
+      src_channels(dec->src_channels()),
+      decoder(std::move(dec)),
+      ring(ring_frames)
+{
+    length.store(decoder->length_frames());
+    length_exact.store(decoder->length_exact());
+    // Levels describe what was heard over the last 20 ms, like a meter's integration time.
+    m_level_window = std::max(1, device_rate / 50);
+}
+
+void StreamCore::produce(std::size_t max_frames)
+{
+    if (producer_done.load(std::memory_order_relaxed))
+        return;
+    decoder->fill(ring, max_frames);
+    if (decoder->exhausted()) {
+        const std::int64_t end = decoder->source_position();
+        end_position.store(end, std::memory_order_relaxed);
+        if (decoder->position_exact()) {
+            // The real count is known now: a header's wrong estimate is corrected.
+            length.store(end, std::memory_order_relaxed);
+            length_exact.store(true, std::memory_order_relaxed);
+        }
+        producer_done.store(true, std::memory_order_release);
+    }
+}
+
+void StreamCore::fire(SyncKind kind)
+{
+    for (auto& slot : syncs) {
+        AudioHandle id = slot.id.load(std::memory_order_acquire);
+        if (id == 0 || slot.kind.load(std::memory_order_relaxed) != int(kind))
+            continue;
+        SyncProc proc = slot.proc.load(std::memory_order_relaxed);
+        void* user = slot.user.load(std::memory_order_relaxed);
+        // Claiming the slot makes the notification one-time even against a concurrent removal.
+        if (slot.id.compare_exchange_strong(id, 0, std::memory_order_acq_rel) && proc)
+            proc(id, handle, 0, user);
+    }
+}
+
+void StreamCore::apply_requests()
+{
+    const std::uint32_t done = seek_done.load(std::memory_order_acquire);
+    if (done != m_seek_seen) {
+        ring.discard_to(seek_discard_to.load(std::memory_order_relaxed));
+        m_base = seek_base.load(std::memory_order_relaxed);
+        m_consumed = 0;
+        m_seek_seen = done;
+        position.store(m_base, std::memory_order_relaxed);
+        seek_applied.store(done, std::memory_order_release);
+    }
+
+    VolumeCommand cmd;
+    std::uint32_t version = 0;
+    if (volume_box.version() != m_volume_version && volume_box.read(cmd, version) && version != m_volume_version) {
+        m_volume_version = version;
+        if (cmd.slide && cmd.frames > 0) {
+            m_sliding = true;
+            m_slide_start = cmd.start;
+            m_slide_target = cmd.target;
+            m_slide_total = cmd.frames;
+            m_slide_done = 0;
+            m_volume = cmd.start;
+        } else {
+            m_sliding = false;
+            m_volume = cmd.target;
+            if (cmd.slide)
+                fire(SyncKind::SlideEnd);  // a zero-length slide still ends
+        }
+        volume_now.store(m_volume, std::memory_order_relaxed);
+        volume_applied.store(version, std::memory_order_release);
+    }
+
+    AgcParams params;
+    if (agc_box.version() != m_agc_version && agc_box.read(params, version) && version != m_agc_version) {
+        m_agc_version = version;
+        m_agc.reset(params, device_rate);
+    }
+}
+
+void StreamCore::publish_level(float l, float r, int frames)
+{
+    m_peak_l = std::max(m_peak_l, l);
+    m_peak_r = std::max(m_peak_r, r);
+    m_peak_frames += frames;
+    if (m_peak_frames < m_level_window)
+        return;
+    auto scale = [](float v) { return std::uint32_t(std::lround(std::min(v, 1.0f) * 32768.0f)); };
+    level.store(scale(m_peak_l) | scale(m_peak_r) << 16, std::memory_order_relaxed);
+    m_peak_l = m_peak_r = 0.0f;
+    m_peak_frames = 0;
+}
+
+void StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scratch)
+{
+    apply_requests();
+    if (state.load(std::memory_order_acquire) != int(StreamState::Playing)) {
+        m_was_playing = false;
+        m_peak_l = m_peak_r = 0.0f;
+        m_peak_frames = 0;
+        level.store(0, std::memory_order_relaxed);
+        return;
+    }
+    if (!m_was_playing) {
+        m_was_playing = true;
+        m_await_first = true;
+    }
+    if (seek_started.load(std::memory_order_acquire) != m_seek_seen) {
+        publish_level(0.0f, 0.0f, n);  // the controller is repositioning: wait, hear nothing
+        return;
+    }
+
+    const bool done = producer_done.load(std::memory_order_acquire);
+    const int take = int(ring.read(scratch, std::size_t(n)));
+    if (take < n && !done)
+        underruns.fetch_add(1, std::memory_order_relaxed);  // the gap is silence; position waits
+
+    float peak_l = 0.0f, peak_r = 0.0f;
+    bool slide_ended = false;
+    if (take > 0) {
+        if (m_await_first) {
+            first_sample_frame.store(device_frame, std::memory_order_relaxed);
+            m_await_first = false;
+        }
+        if (agc_on.load(std::memory_order_acquire))
+            m_agc.process(scratch, take);
+        if (m_sliding) {
+            const float span = m_slide_target - m_slide_start;
+            const double inv = 1.0 / double(m_slide_total);
+            for (int f = 0; f < take; ++f) {
+                if (m_slide_done < m_slide_total) {
+                    ++m_slide_done;
+                    m_volume = m_slide_done == m_slide_total
+                                   ? m_slide_target
+                                   : m_slide_start + span * float(double(m_slide_done) * inv);
+                }
+                const float l = scratch[2 * f] * m_volume, r = scratch[2 * f + 1] * m_volume;
+                peak_l = std::max(peak_l, std::fabs(l));
+                peak_r = std::max(peak_r, std::fabs(r));
+                out[2 * f] += l;
+                out[2 * f + 1] += r;
+            }
+            if (m_slide_done >= m_slide_total) {
+                m_sliding = false;
+                slide_ended = true;
+            }
+        } else {
+            const float v = m_volume;
+            for (int f = 0; f < take; ++f) {
+                const float l = scratch[2 * f] * v, r = scratch[2 * f + 1] * v;
+                peak_l = std::max(peak_l, std::fabs(l));
+                peak_r = std::max(peak_r, std::fabs(r));
+                out[2 * f] += l;
+                out[2 * f + 1] += r;
+            }
+        }
+        m_consumed += take;
+        position.store(m_base + m_consumed * src_rate / device_rate, std::memory_order_relaxed);
+        volume_now.store(m_volume, std::memory_order_relaxed);
+    }
+    publish_level(peak_l, peak_r, n);
+    if (slide_ended)
+        fire(SyncKind::SlideEnd);
+
+    if (done && ring.readable() == 0 && seek_started.load(std::memory_order_acquire) == m_seek_seen) {
+        int expected = int(StreamState::Playing);
+        if (state.compare_exchange_strong(expected, int(StreamState::Stopped), std::memory_order_acq_rel)) {
+            position.store(end_position.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            m_was_playing = false;
+            fire(SyncKind::End);
+        }
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,158 @@
+#pragma once
+// The cart wall: six pages of 24 carts, what each visible cart shows, the selection,
+// the modes, the page switch, the total and the finish-time forecast, and loading and
+// saving pages as script files. Players mark the carts they hold through markCart().
+// Widgets render `carts()` and `pageButtons()` and call the handlers.
+#include "carts/cart_colours.h"
+#include "carts/cart_page.h"
+#include "carts/cart_row.h"
+#include "core/clock.h"
+#include "core/operator_dialogs.h"
+#include "core/settings.h"
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+
+namespace qv {
+
+inline constexpr int kPages = 6;
+
+// What one visible cart position shows.
+struct CartView {
+    QString caption;
+    qint32 colour = kDesignedCartColour;           // button colour
+    qint32 flatBorderColour = kDesignedCartColour; // the cart's own colour, restored on paint
+    qint32 fontColour = clNavy;
+    qint32 panelColour = clBtnFace; // number panel: state of the cart
+    QString duration = QStringLiteral("00:00");
+    bool finishVisible = false;
+    QString finishText;
+    qint32 finishColour = kDesignedCartColour;
+    QString hint = QStringLiteral("1 click para reproduzir o áudio.");
+};
+
+struct PageButtonView {
+    QString caption;
+    bool flat = false;
+    qint32 colour = kPageButtonColour;
+    qint32 fontColour = clWhite;
+};
+
+// What a main channel holds: cart 0 means the channel is free.
+struct ChannelSlot {
+    int cart = 0;
+    int page = 0;
+    qint32 colour = 0;
+};
+
+class CartWall : public QObject {
+    Q_OBJECT
+public:
+    // `cfg` is the main window's live settings; the wall reads it at the moment of use.
+    CartWall(const AppSettings &cfg, IClock &clock, IOperatorDialogs &dialogs, QString settingsFile,
+             QObject *parent = nullptr);
+
+    // --- what other parts tell the wall ---
+    bool autoOn = false;                              // the AUTO box
+    std::function<bool(int channel)> channelHasStream; // channel 1 or 2 holds an open stream
+    std::function<QString(int cart)> stillPlayingText; // msg101 + cart + msg102
+    std::function<void(const QString &path)> showCue;  // hand a file to the cue player
+
+    // --- wall state ---
+    int page = 1;
+    int cur_cart = 1;
+    std::array<int, kPages + 1> select_cart{};        // [1..6]
+    std::array<QString, kPages + 1> nome_selecao;     // [1..6]
+    std::array<ChannelSlot, 3> canal{};               // [1..2]
+    int cart_ch1 = 1;
+    int cart_ch2 = 1;
+    qint32 oldcolor1 = clBtnFace;
+    qint32 oldcolor2 = clBtnFace;
+    QString script_dir;
+    bool ejectMode = false, colourMode = false, cueMode = false;
+    int px_color = 0;
+    double tempo_total = 0;
+    QString lbl_total = QStringLiteral("00:00:00");
+    std::array<bool, 3> calculando_timefinished{}; // [1..2]
+
+    PageTable &table(int p) { return tables_[p]; }
+    const PageTable &table(int p) const { return tables_[p]; }
+    PageTable &shownTable() { return tables_[page]; }
+    CartRow row(int n) const { return readCartRow(tables_[page], n); }
+
+    CartView &cart(int n) { return carts_[n]; }
+    const CartView &cart(int n) const { return carts_[n]; }
+    const PageButtonView &pageButton(int p) const { return pageButtons_[p]; }
+
+    // --- operations (names as the rest of the program calls them) ---
+    void muda_pagina(int nova_pag);
+    void atualiza_total();
+    // Fills the finish-time fields from cart n, of which `elapsed` ms have played;
+    // returns the forecast total (the running total of the last cart).
+    double calcula_timefinished(int n, double elapsed);
+    int procura_primeiro_cheio() const;
+    // The cart after n in play order: empty carts are skipped unless the sequence stops
+    // at them; after 24 empty candidates in a row, n itself.
+    int next_cart(int n) const;
+    void limpa_grid();
+
+    // The selection and the modes.
+    void ncart_1Click(int n);
+    void ncart_1MouseUp(int n);       // right button
+    void lbl_duracao_1MouseUp(int n); // right button
+    void bt_cart1MouseMove(int n);
+    void bt_ejectClick();
+    void bt_colorClick();
+    void bt_cueClick();
+    void bt_corpadraoClick();
+    void bt_mudacorfundo();
+    void bt_mudacorfonte();
+
+    // Pages and script files.
+    bool Carrega_roteiro(const QString &pasta_rot);
+    bool OpenPlaylist2(const QString &rotname);
+    void bt_newClick();
+    void bt_openClick();
+    void bt_saveasClick();
+    void bt_saveClick();
+    void SaveDadosPage(int pagina, const QString &pasta);
+    // Loads the pages named in the settings; false when one could not be read
+    // (the pages after it are then not loaded, as the operator is told).
+    bool LoadDadosPages();
+
+    // Players: mark the cart a channel holds with its state colour (clRed, clYellow),
+    // when its page is shown.
+    void markCart(int channel, qint32 colour);
+    // A channel let its cart go: panel idle, button back to `oldcolor`, when its page is shown.
+    void releaseCart(int channel, qint32 oldcolor);
+    // True when a channel plays (or holds) a cart of the shown page.
+    bool shownPageBusy() const;
+
+signals:
+    void changed();
+
+private:
+    void paintCart(int n, qint32 fallbackColour);
+    void setPanelIdleUnlessMarked(int n);
+    bool reserved(qint32 colour) const { return colour == clRed || colour == clYellow; }
+    void applyModeOn();
+    void applyModeOff();
+    void emptyShownCart(int n);
+    void selectOnly(int n);
+    void setPageCaption(int p);
+    void refreshPageButtons();
+    void writeSettingKey(int pagina, const QString &pasta);
+
+    const AppSettings &cfg_;
+    IClock &clock_;
+    IOperatorDialogs &dialogs_;
+    QString settingsFile_;
+    std::array<PageTable, kPages + 1> tables_;
+    std::array<CartView, kCartsPerPage + 1> carts_;
+    std::array<PageButtonView, kPages + 1> pageButtons_;
+    QString designedColourText_;
+};
+
+} // namespace qv

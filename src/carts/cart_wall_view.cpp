@@ -1,0 +1,244 @@
+#include "cart_wall_view.h"
+
+#include "controls/bgr_color.h"
+#include "controls/torv_par_button.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+// A label that reports left clicks and right-button releases, as the number panels
+// and duration labels need.
+class ClickPanel : public QLabel {
+public:
+    std::function<void()> onClick;
+    std::function<void()> onRightRelease;
+    using QLabel::QLabel;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton && onClick)
+            onClick();
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::RightButton && onRightRelease)
+            onRightRelease();
+    }
+};
+
+namespace {
+
+// A cart button that reports the mouse moving over it.
+class WallButton : public TorvParButton {
+public:
+    std::function<void()> onMouseMove;
+    using TorvParButton::TorvParButton;
+
+protected:
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (onMouseMove)
+            onMouseMove();
+        TorvParButton::mouseMoveEvent(e);
+    }
+};
+
+QString colourCss(BgrColor c)
+{
+    return toQColor(c).name();
+}
+
+} // namespace
+
+CartWallView::CartWallView(CartWall &wall, QWidget *parent) : QWidget(parent), wall_(wall)
+{
+    setObjectName(QStringLiteral("Panel_wall"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+    column->addWidget(makeTopRow());
+    tools_ = makeTools();
+
+    auto *grid = new QGridLayout;
+    grid->setSpacing(4);
+    for (int n = 1; n <= kCartsPerPage; ++n)
+        grid->addWidget(makeCart(n), (n - 1) % 8, (n - 1) / 8);
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnStretch(c, 1);
+    column->addLayout(grid, 1);
+
+    connect(&wall_, &CartWall::changed, this, &CartWallView::refresh);
+    refresh();
+}
+
+QWidget *CartWallView::makeTopRow()
+{
+    auto *row = new QWidget(this);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(3);
+    for (int p = 1; p <= kPages; ++p) {
+        auto *b = new QPushButton(QString::number(p), row);
+        b->setObjectName(QStringLiteral("bt_page%1").arg(p));
+        b->setMinimumWidth(60);
+        b->setMinimumHeight(28);
+        connect(b, &QPushButton::clicked, this, [this, p] { wall_.muda_pagina(p); });
+        pages_[p] = b;
+        h->addWidget(b, 1);
+    }
+    h->addSpacing(8);
+    total_ = new QLabel(QStringLiteral("00:00:00"), row);
+    total_->setObjectName(QStringLiteral("lbl_total"));
+    QFont f = total_->font();
+    f.setPointSize(15);
+    f.setBold(true);
+    total_->setFont(f);
+    total_->setStyleSheet(QStringLiteral("color: #7fe07f; padding: 0 6px;"));
+    h->addWidget(total_);
+    return row;
+}
+
+QWidget *CartWallView::makeTools()
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("Panel_wall_tools"));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(3);
+    auto addButton = [&](const char *name, const QString &text, const QString &hint, auto handler) {
+        auto *b = new QPushButton(text, row);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setMinimumHeight(28);
+        connect(b, &QPushButton::clicked, this, handler);
+        h->addWidget(b);
+        return b;
+    };
+    addButton("bt_new", QStringLiteral("New"), QStringLiteral("New"), [this] { wall_.bt_newClick(); });
+    addButton("bt_open", QStringLiteral("Open"), QStringLiteral("Open"), [this] { wall_.bt_openClick(); });
+    addButton("bt_save", QStringLiteral("Save"), QStringLiteral("Save"), [this] { wall_.bt_saveClick(); });
+    addButton("bt_saveas", QStringLiteral("Save as"), QStringLiteral("Save as"), [this] { wall_.bt_saveasClick(); });
+    eject_ = addButton("bt_eject", QStringLiteral("Eject"), QStringLiteral("Eject mode"), [this] { wall_.bt_ejectClick(); });
+    colour_ = addButton("bt_color", QStringLiteral("Color"), QStringLiteral("Color mode"), [this] { wall_.bt_colorClick(); });
+    addButton("bt_corpadrao", QStringLiteral("Change color"), QStringLiteral("Change color"),
+              [this] { wall_.bt_corpadraoClick(); });
+    return row;
+}
+
+QWidget *CartWallView::makeCart(int n)
+{
+    auto *cell = new QWidget(this);
+    cell->setObjectName(QStringLiteral("Panel_cart%1").arg(n));
+    auto *h = new QHBoxLayout(cell);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+
+    auto *panel = new ClickPanel(QString::number(n), cell);
+    panel->setObjectName(QStringLiteral("ncart_%1").arg(n));
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFixedWidth(30);
+    panel->setToolTip(n == 1 ? QStringLiteral("Click para selecionar o cartucho.")
+                             : QStringLiteral("1 Click para selecionar o cartucho."));
+    panel->onClick = [this, n] { wall_.ncart_1Click(n); };
+    panel->onRightRelease = [this, n] { wall_.ncart_1MouseUp(n); };
+    panels_[n] = panel;
+    h->addWidget(panel);
+
+    auto *v = new QVBoxLayout;
+    v->setSpacing(1);
+    auto *button = new WallButton(cell);
+    button->setObjectName(QStringLiteral("bt_cart%1").arg(n));
+    button->setFlat(true);
+    button->setHotColor(clLime);
+    button->setMouseTracking(true);
+    button->setMinimumHeight(38);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QFont bf(QStringLiteral("Arial"));
+    bf.setPixelSize(13);
+    button->setFont(bf);
+    button->onMouseMove = [this, n, button] {
+        button->setFocus();
+        wall_.bt_cart1MouseMove(n);
+        button->setToolTip(wall_.cart(n).hint);
+    };
+    connect(button, &QAbstractButton::clicked, this,
+            [this, n] { emit cartClicked(n, QApplication::keyboardModifiers() & Qt::ControlModifier); });
+    buttons_[n] = button;
+    v->addWidget(button, 1);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(2);
+    auto *duration = new ClickPanel(QStringLiteral("00:00"), cell);
+    duration->setObjectName(QStringLiteral("lbl_duracao_%1").arg(n));
+    duration->setToolTip(QStringLiteral("click direito p/ apagar"));
+    duration->onRightRelease = [this, n] { wall_.lbl_duracao_1MouseUp(n); };
+    duration->setStyleSheet(QStringLiteral("color: #cfd8e3;"));
+    durations_[n] = duration;
+    bottom->addWidget(duration);
+    bottom->addStretch(1);
+    auto *finish = new QLineEdit(cell);
+    finish->setObjectName(QStringLiteral("lb_timefinished_%1").arg(n));
+    finish->setReadOnly(true);
+    finish->setFrame(false);
+    finish->setFixedWidth(64);
+    finish->setAlignment(Qt::AlignRight);
+    finish->setVisible(false);
+    finish_[n] = finish;
+    bottom->addWidget(finish);
+    v->addLayout(bottom);
+    h->addLayout(v, 1);
+    return cell;
+}
+
+void CartWallView::refresh()
+{
+    for (int n = 1; n <= kCartsPerPage; ++n) {
+        const CartView &c = wall_.cart(n);
+        TorvParButton *b = buttons_[n];
+        b->setText(c.caption);
+        b->setFlatBorderColor(c.flatBorderColour);
+        b->setColor(c.colour);
+        b->setFontColor(c.fontColour);
+        if (b->toolTip().isEmpty() && c.hint.startsWith(QStringLiteral("1 click")))
+            b->setToolTip(c.hint);
+        const QColor panel = toQColor(c.panelColour);
+        const QColor text = panel.lightness() > 140 ? Qt::black : Qt::white;
+        panels_[n]->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold; border: 1px solid #111;")
+                                      .arg(panel.name(), text.name()));
+        durations_[n]->setText(c.duration);
+        finish_[n]->setText(c.finishText);
+        finish_[n]->setVisible(c.finishVisible);
+        finish_[n]->setStyleSheet(QStringLiteral("background: %1; color: black;").arg(colourCss(c.finishColour)));
+    }
+    for (int p = 1; p <= kPages; ++p) {
+        const PageButtonView &pb = wall_.pageButton(p);
+        pages_[p]->setText(pb.caption);
+        pages_[p]->setFlat(pb.flat);
+        pages_[p]->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold;")
+                                     .arg(colourCss(pb.colour), colourCss(pb.fontColour)));
+    }
+    const QString modeOn = QStringLiteral("background: %1; color: black;").arg(colourCss(kModeShading));
+    eject_->setStyleSheet(wall_.ejectMode ? modeOn : QString());
+    colour_->setStyleSheet(wall_.colourMode ? modeOn : QString());
+    total_->setText(wall_.lbl_total);
+
+    const bool anyMode = wall_.ejectMode || wall_.colourMode || wall_.cueMode;
+    if (anyMode && !cursorOverridden_) {
+        QApplication::setOverrideCursor(Qt::PointingHandCursor);
+        cursorOverridden_ = true;
+    } else if (!anyMode && cursorOverridden_) {
+        QApplication::restoreOverrideCursor();
+        cursorOverridden_ = false;
+    }
+}
+
+} // namespace qv

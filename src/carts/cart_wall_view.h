@@ -1,0 +1,51 @@
+#pragma once
+// The wall on screen: page buttons, the mode and script buttons, the total, and 24 carts
+// in three columns of eight (carts 1-8 down the first column). Each cart shows its number
+// panel, its button, its duration and, when forecast, its finish time.
+#include "carts/cart_wall.h"
+
+#include <QWidget>
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qv {
+
+class TorvParButton;
+class ClickPanel;
+
+class CartWallView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CartWallView(CartWall &wall, QWidget *parent = nullptr);
+
+    TorvParButton *cartButton(int n) const { return buttons_[n]; }
+    // The script and mode buttons, for the window's tool bar.
+    QWidget *tools() const { return tools_; }
+    void refresh();
+
+signals:
+    // A cart button was clicked: the players decide what happens.
+    void cartClicked(int n, bool ctrlHeld);
+
+private:
+    QWidget *makeCart(int n);
+    QWidget *makeTopRow();
+    QWidget *makeTools();
+
+    CartWall &wall_;
+    std::array<TorvParButton *, kCartsPerPage + 1> buttons_{};
+    std::array<ClickPanel *, kCartsPerPage + 1> panels_{};
+    std::array<ClickPanel *, kCartsPerPage + 1> durations_{};
+    std::array<QLineEdit *, kCartsPerPage + 1> finish_{};
+    std::array<QPushButton *, kPages + 1> pages_{};
+    QPushButton *eject_ = nullptr;
+    QPushButton *colour_ = nullptr;
+    QLabel *total_ = nullptr;
+    QWidget *tools_ = nullptr;
+    bool cursorOverridden_ = false;
+};
+
+} // namespace qv

@@ -1,0 +1,43 @@
+#pragma once
+// Script files (".rot"): one page table as text. Jingle sets use the same
+// format. Files from older Windows builds are 8-bit ANSI text without a
+// byte-order mark; we write UTF-8 with one, which those rules also read.
+//
+//   9,26                 column count, row count
+//   cw 0,64              one per column: index, width in pixels
+//   2,5,Some, title      one per non-empty cell: column, row, text to the end
+//
+// Cell texts that span lines are stored on one line with CR -> char 9,
+// LF -> char 8, NUL -> char 1; reading undoes this and keeps the first line.
+#include "carts/page_table.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace qv {
+
+struct ScriptResult {
+    bool ok = false;
+    QString error; // for the operator; empty when ok
+};
+
+// Text of the error the loader gives for a file whose first line declares
+// no columns or no rows.
+QString corruptScriptMessage(const QString &fileName);
+
+// Parses file bytes into `table`. On failure `table` is left as it was.
+// `fileName` only names the file in the error text.
+ScriptResult parseScript(const QByteArray &bytes, PageTable &table, const QString &fileName);
+
+// Reads the file at `path` (see parseScript).
+ScriptResult readScriptFile(const QString &path, PageTable &table);
+
+// The file bytes for `table`: UTF-8 with byte-order mark, CR LF line ends.
+QByteArray renderScript(const PageTable &table);
+
+// Writes `table` to `path` through a temporary file in the same folder that
+// replaces the old file only once it is complete, so a failed save never
+// leaves a half-written script behind.
+ScriptResult writeScriptFile(const QString &path, const PageTable &table);
+
+} // namespace qv

@@ -1,0 +1,63 @@
+#include "level_bar.h"
+
+#include <QPainter>
+
+namespace qv {
+
+namespace {
+constexpr int kSegments = 20;
+// Segment index where the yellow and the red bands begin.
+constexpr int kYellowFrom = 13;
+constexpr int kRedFrom = 17;
+} // namespace
+
+LevelBar::LevelBar(Qt::Orientation orientation, QWidget *parent) : QWidget(parent), orientation_(orientation)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void LevelBar::setPosition(int position)
+{
+    position = std::clamp(position, 0, 100);
+    if (position == position_)
+        return;
+    position_ = position;
+    update();
+}
+
+QSize LevelBar::sizeHint() const
+{
+    return orientation_ == Qt::Vertical ? QSize(10, 80) : QSize(80, 10);
+}
+
+void LevelBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    const int lit = (position_ * kSegments + 50) / 100;
+    const bool vertical = orientation_ == Qt::Vertical;
+    const double length = vertical ? height() : width();
+    const double seg = length / kSegments;
+    for (int i = 0; i < kSegments; ++i) {
+        QColor on, off;
+        if (i >= kRedFrom) {
+            on = QColor(255, 0, 0);
+            off = QColor(128, 0, 0);
+        } else if (i >= kYellowFrom) {
+            on = QColor(255, 255, 0);
+            off = QColor(128, 128, 0);
+        } else {
+            on = QColor(0, 255, 0);
+            off = QColor(0, 128, 0);
+        }
+        const QColor c = i < lit ? on : off.darker(160);
+        QRectF r;
+        if (vertical)
+            r = QRectF(0, length - (i + 1) * seg + 1, width(), seg - 1);
+        else
+            r = QRectF(i * seg, 0, seg - 1, height());
+        p.fillRect(r, c);
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,679 @@
+#include "player.h"
+
+#include "carts/duration_number.h"
+#include "core/extension_lists.h"
+#include "core/time_texts.h"
+
+#include <cmath>
+
+namespace qv {
+
+PlayerTraits PlayerTraits::channel1()
+{
+    PlayerTraits t;
+    t.n = 1;
+    t.openError = QStringLiteral("E1555[");
+    t.startError = QStringLiteral("E1583- ");
+    t.repeatError = QStringLiteral("E2912- ");
+    t.playFailure = QStringLiteral("play1[");
+    t.syncFailure = QStringLiteral("lsync1[");
+    t.videoPrefix = QStringLiteral("CH1v - ");
+    t.preloadError = QStringLiteral("E3491[");
+    t.pressesPauseOnPreload = true;
+    t.emptyPathFails = true;
+    t.needsCartForPlayPause = false;
+    t.nextAfterClearNeedsOtherCart = true;
+    return t;
+}
+
+PlayerTraits PlayerTraits::channel2()
+{
+    PlayerTraits t;
+    t.n = 2;
+    t.openError = QStringLiteral("E1851[");
+    t.startError = QStringLiteral("E1880- ");
+    t.repeatError = QStringLiteral("E2988- ");
+    t.playFailure = QStringLiteral("play2[");
+    t.syncFailure = QStringLiteral("lsync2[");
+    t.videoPrefix = QStringLiteral("CH2v - ");
+    t.preloadError = QStringLiteral("E3540[");
+    t.pressesPauseOnPreload = false;
+    t.emptyPathFails = false;
+    t.needsCartForPlayPause = true;
+    t.nextAfterClearNeedsOtherCart = false;
+    return t;
+}
+
+int mulDiv(qint64 a, qint64 b, qint64 c)
+{
+    if (c == 0)
+        return -1;
+    const qint64 p = a * b;
+    const qint64 half = c / 2;
+    return static_cast<int>((p >= 0) == (c > 0) ? (p + (c > 0 ? half : -half)) / c : (p - (c > 0 ? half : -half)) / c);
+}
+
+Player::Player(PlayerTraits t, Engine &engine, AudioChannels &channels, CartWall &wall, AppSettings &cfg,
+               PlayerShared &shared, IOperatorDialogs &dialogs, IClock &clock, ITicker &timer, QObject *parent)
+    : QObject(parent), traits(std::move(t)), engine_(engine), channels_(channels), wall_(wall), cfg_(cfg),
+      shared_(shared), dialogs_(dialogs), clock_(clock), timer_(timer)
+{
+}
+
+AudioHandle &Player::stream() { return traits.n == 1 ? channels_.stream_ch1 : channels_.stream_ch2; }
+std::int32_t &Player::dur() { return traits.n == 1 ? channels_.dur_ch1 : channels_.dur_ch2; }
+std::atomic<bool> &Player::fimplay() { return traits.n == 1 ? channels_.fimplay1 : channels_.fimplay2; }
+AudioHandle &Player::sync() { return traits.n == 1 ? channels_.sync_ch1 : channels_.sync_ch2; }
+std::string &Player::inicio() { return traits.n == 1 ? channels_.inicio1 : channels_.inicio2; }
+std::string &Player::local() { return traits.n == 1 ? channels_.local1 : channels_.local2; }
+
+bool Player::videoOnScreen() const
+{
+    return shared_.video_state == QStringLiteral("1") || shared_.video_state == QStringLiteral("2");
+}
+
+void Player::setDeviceCurrent()
+{
+    engine_.set_device(device());
+}
+
+void Player::markOnAir()
+{
+    wall_.markCart(traits.n, clRed);
+    display.pressed = PressedButton::Play;
+    emit changed();
+}
+
+void Player::markWaiting()
+{
+    wall_.markCart(traits.n, clYellow);
+    emit changed();
+}
+
+void Player::Limpa_display()
+{
+    display.title = QStringLiteral(" ");
+    display.remain = QStringLiteral("-00:00");
+    display.elapsed = QStringLiteral("00:00");
+    if (wall_.page == slot().page)
+        wall_.releaseCart(traits.n, oldcolor());
+    display.meterLeft = display.meterRight = 0;
+    display.position = 0;
+    const bool mixOff = cfg_.mix != QStringLiteral("1");
+    display.nextVisible = mixOff && (!traits.nextAfterClearNeedsOtherCart || (other && other->holdsCart()));
+    slot().cart = 0;
+    slot().page = 0;
+    emit changed();
+}
+
+void Player::AudioOpenPlay(int indice)
+{
+    // 1.
+    cart_ch() = indice;
+    oldcolor() = wall_.cart(indice).flatBorderColour;
+    if (!shared_.micOn)
+        vol_inicial = display.volume;
+    // 2.
+    const CartRow row = wall_.row(indice);
+    const QString path = row.folder + row.file;
+    if (path == QStringLiteral("H"))
+        return;
+
+    auto openFailed = [&](int code) {
+        wall_.cart(indice).panelColour = clBtnFace;
+        dialogs_.message(traits.openError + QString::number(code) + QStringLiteral("]- opening file: ") + path);
+        emit wall_.changed();
+    };
+    // 3.
+    if (path.isEmpty()) {
+        if (traits.emptyPathFails)
+            openFailed(channels_.last_bass_error);
+        return;
+    }
+    // 4. Videos go to the video window.
+    if (inExtensionList(path, kVideoExtensions)) {
+        if (shared_.video_state != QStringLiteral("0"))
+            return;
+        slot().cart = indice;
+        slot().page = wall_.page;
+        markOnAir();
+        shared_.video_state = QString::number(traits.n);
+        timer_.start();
+        inicio() = (traits.videoPrefix + clock_.now().toString(QStringLiteral("hh:mm:ss"))).toStdString();
+        local() = (QStringLiteral(" (") + row.folder + QStringLiteral(")")).toStdString();
+        display.title = wall_.cart(indice).caption;
+        if (showVideo)
+            showVideo(path);
+        emit changed();
+        return;
+    }
+    // 5. Audio.
+    const AudioHandle h = channels_.AudioOpen(traits.n, path.toStdString(), device(), false);
+    if (h == 0) {
+        openFailed(channels_.last_bass_error);
+        return;
+    }
+    // The stored length stands in for the measured one. A length that is not a number
+    // must not leave an opened stream without an owner: report it and free the stream.
+    const auto storedMs = parseDurationMs(row.durationMs);
+    if (!storedMs) {
+        setDeviceCurrent();
+        engine_.free_stream(h);
+        stream() = 0;
+        wall_.cart(indice).panelColour = clBtnFace;
+        dialogs_.message(QStringLiteral("Invalid length \"%1\" in cart %2: %3").arg(row.durationMs).arg(indice).arg(path));
+        emit wall_.changed();
+        return;
+    }
+    dur() = static_cast<std::int32_t>(std::llround(*storedMs));
+    display.remain = QStringLiteral("-") + DurtoStr(dur());
+    display.elapsed = QStringLiteral("00:00");
+    loop = display.repeatPressed;
+    display.title = wall_.cart(indice).caption;
+    slot().cart = indice;
+    slot().page = wall_.page;
+    nextplay = false;
+    display.nextVisible = false;
+    markOnAir();
+    const QString result = AudioPlay();
+    if (result != QStringLiteral("0")) {
+        dialogs_.message(traits.startError + result + display.title);
+        Limpa_display();
+    }
+    emit changed();
+}
+
+void Player::carrega_nextplay()
+{
+    QString path;
+    int n = cart_ch();
+    // Time entries are skipped (or stop the pre-load when the time is announced);
+    // one round of the page bounds a page of nothing but time entries.
+    for (int round = 0;; ++round) {
+        const CartRow row = wall_.row(n);
+        path = row.folder + row.file;
+        if (!row.isTimeEntry())
+            break;
+        if (!cfg_.pasta_time.isEmpty() || round >= kCartsPerPage)
+            return;
+        n = wall_.next_cart(n);
+        cart_ch() = n;
+    }
+    // Videos are never pre-loaded; an empty cart ends the pre-load.
+    if (path.isEmpty() || inExtensionList(path, kVideoExtensions))
+        return;
+    if (!shared_.micOn)
+        vol_inicial = display.volume;
+    const bool prescan = isVbrMp3 && isVbrMp3(path);
+    const AudioHandle h = channels_.AudioOpen(traits.n, path.toStdString(), device(), prescan);
+    if (h == 0) {
+        dialogs_.message(traits.preloadError + QString::number(channels_.last_bass_error) +
+                         QStringLiteral("]- opening file: ") + path);
+        wall_.cart(n).panelColour = clBtnFace;
+        emit wall_.changed();
+        return;
+    }
+    oldcolor() = wall_.cart(n).flatBorderColour;
+    display.remain = QStringLiteral("-") + DurtoStr(dur());
+    display.elapsed = QStringLiteral("00:00");
+    loop = display.repeatPressed;
+    display.title = wall_.cart(n).caption;
+    channels_.AudioSetVol(h, display.volume, device());
+    if (traits.pressesPauseOnPreload)
+        display.pressed = PressedButton::Pause;
+    inicio() = QString::fromStdString(inicio()).replace(u'-', u'P').toStdString();
+    slot().cart = n;
+    slot().page = wall_.page;
+    markWaiting();
+    nextplay = true;
+    display.nextVisible = true;
+    emit changed();
+}
+
+QString Player::AudioPlay()
+{
+    setDeviceCurrent();
+    const AudioHandle h = stream();
+    // A stream paused at 0 (just opened, or stopped) starts afresh; one paused further on resumes.
+    const bool resuming = engine_.state(h) == StreamState::Paused && engine_.position_bytes(h) > 0;
+    const bool fade = cfg_.fade == QStringLiteral("1");
+    if (!fade)
+        engine_.set_volume(h, vol_max / 100.0f);
+    else if (!resuming)
+        engine_.set_volume(h, 0.0f);
+
+    if (!engine_.play(h)) {
+        const int code = static_cast<int>(engine_.last_error());
+        engine_.free_stream(h);
+        stream() = 0;
+        return traits.playFailure + QString::number(code) + QStringLiteral("]-");
+    }
+    const SyncProc proc = traits.n == 1 ? &AudioChannels::fim_ch1 : &AudioChannels::fim_ch2;
+    sync() = engine_.set_sync(h, SyncKind::End, proc, &channels_);
+    if (sync() == 0) {
+        const int code = static_cast<int>(engine_.last_error());
+        engine_.free_stream(h);
+        stream() = 0;
+        return traits.syncFailure + QString::number(code) + QStringLiteral("]");
+    }
+    if (fade && !resuming)
+        engine_.slide_volume(h, vol_max / 100.0f, static_cast<std::uint32_t>(std::max(0, cfg_.timefadein)));
+
+    // The play time goes into the log prefix once; a repeated item is marked " L ".
+    QString prefix = QString::fromStdString(inicio());
+    if (prefix.endsWith(QStringLiteral(" - ")))
+        prefix += clock_.now().toString(QStringLiteral("hh:mm:ss"));
+    if (loop && !prefix.endsWith(QStringLiteral(" L ")))
+        prefix += QStringLiteral(" L ");
+    inicio() = prefix.toStdString();
+
+    fimplay() = false;
+    oldpos = -1;
+    wall_.calculando_timefinished[traits.n] = true;
+    wall_.calculando_timefinished[3 - traits.n] = false;
+    timer_.start();
+    return QStringLiteral("0");
+}
+
+void Player::bt_playClick()
+{
+    if (videoOnScreen() || (traits.needsCartForPlayPause && !holdsCart()))
+        return;
+    setDeviceCurrent();
+    if (engine_.state(stream()) == StreamState::Playing)
+        return;
+    display.nextVisible = false;
+    nextplay = false;
+    if (AudioPlay() == QStringLiteral("0"))
+        markOnAir();
+    emit changed();
+}
+
+void Player::bt_pauseClick()
+{
+    if (videoOnScreen() || (traits.needsCartForPlayPause && !holdsCart()))
+        return;
+    setDeviceCurrent();
+    const StreamState st = engine_.state(stream());
+    if (st == StreamState::Playing) {
+        engine_.pause(stream());
+        markWaiting();
+        display.pressed = PressedButton::Pause;
+        wall_.calculando_timefinished[traits.n] = false;
+    } else if (st == StreamState::Paused) {
+        if (display.volume < 30)
+            engine_.set_volume(stream(), vol_max / 100.0f);
+        AudioPlay();
+        nextplay = false;
+        markOnAir();
+    }
+    emit changed();
+}
+
+void Player::bt_stopClick()
+{
+    if (videoOnScreen())
+        return;
+    setDeviceCurrent();
+    const StreamState st = engine_.state(stream());
+    if (st != StreamState::Playing && st != StreamState::Paused)
+        return;
+    engine_.set_position_bytes(stream(), 0);
+    engine_.pause(stream());
+    markWaiting();
+    display.pressed = PressedButton::Stop;
+    wall_.calculando_timefinished[traits.n] = false;
+    display.remain = QStringLiteral("-") + DurtoStr(dur());
+    display.elapsed = QStringLiteral("00:00");
+    display.meterLeft = display.meterRight = 0;
+    display.position = 0;
+    emit changed();
+}
+
+void Player::bt_backClick()
+{
+    if (videoOnScreen() || !holdsCart())
+        return;
+    timer_.stop();
+    setDeviceCurrent();
+    const qint64 step = engine_.seconds_to_bytes(stream(), 5.0);
+    const qint64 pos = engine_.position_bytes(stream());
+    engine_.set_position_bytes(stream(), pos <= step ? 0 : pos - step);
+    display.pressed = PressedButton::Play;
+    timer_.start();
+    emit changed();
+}
+
+void Player::bt_stepClick()
+{
+    if (videoOnScreen() || !holdsCart())
+        return;
+    timer_.stop();
+    setDeviceCurrent();
+    const qint64 step = engine_.seconds_to_bytes(stream(), 5.0);
+    engine_.set_position_bytes(stream(), engine_.position_bytes(stream()) + step);
+    display.pressed = PressedButton::Play;
+    timer_.start();
+    emit changed();
+}
+
+void Player::bt_nextClick()
+{
+    if (videoOnScreen() || !holdsCart())
+        return;
+    lblfileClick();
+}
+
+void Player::lblfileClick()
+{
+    if (videoOnScreen())
+        return;
+    setDeviceCurrent();
+    if (engine_.state(stream()) != StreamState::Playing)
+        return;
+    if (wall_.page == slot().page && slot().cart != 0) {
+        wall_.cart(slot().cart).panelColour = clBtnFace;
+        emit wall_.changed();
+    }
+    btnStopClick();
+}
+
+void Player::bt_ejectClick()
+{
+    if (videoOnScreen() || !holdsCart() || display.title == QStringLiteral(" "))
+        return;
+    setDeviceCurrent();
+    engine_.pause(stream());
+    engine_.free_stream(stream());
+    stream() = 0;
+    finaliza();
+}
+
+void Player::bt_repeatClick(bool pressed)
+{
+    display.repeatPressed = pressed;
+    if (videoOnScreen())
+        return;
+    loop = pressed;
+    emit changed();
+}
+
+void Player::btnStopClick()
+{
+    stop_manual = true;
+    if (cfg_.fade == QStringLiteral("0"))
+        OnEndPlayChan();
+    else
+        fade_stop();
+}
+
+void Player::startFadeOut()
+{
+    const AudioHandle h = stream();
+    if (sync() != 0)
+        engine_.remove_sync(h, sync());
+    const SyncProc proc = traits.n == 1 ? &AudioChannels::fim_ch1 : &AudioChannels::fim_ch2;
+    sync() = engine_.set_sync(h, SyncKind::SlideEnd, proc, &channels_);
+    statusfade = true;
+    engine_.slide_volume(h, 0.0f, static_cast<std::uint32_t>(std::max(0, cfg_.timefadeout)));
+}
+
+void Player::fade_stop()
+{
+    if (videoOnScreen() || (traits.needsCartForPlayPause && !holdsCart()))
+        return;
+    setDeviceCurrent();
+    if (engine_.state(stream()) != StreamState::Playing)
+        return;
+    if (!shared_.micOn)
+        vol_inicial = display.volume;
+    if (statusfade)
+        return;
+    startFadeOut();
+    if (sequencing.afterFadeStop)
+        sequencing.afterFadeStop(*this);
+}
+
+QString Player::playLine()
+{
+    QString line = QString::fromStdString(inicio());
+    if (!line.endsWith(QStringLiteral(" L ")))
+        line += QStringLiteral(" - ");
+    const int n = slot().cart;
+    const QString duration = (n >= 1 && n <= kCartsPerPage) ? wall_.cart(n).duration : QString();
+    QString title = display.title;
+    title.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    line += clock_.now().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral(" - [") + duration + QStringLiteral("] ") + title;
+    if (line.size() < 110)
+        line += QString(110 - line.size(), u' ');
+    line += QString::fromStdString(local());
+    return line;
+}
+
+void Player::logEnd()
+{
+    if (cfg_.rec_log == QStringLiteral("1") && writeLogLine)
+        writeLogLine(playLine());
+}
+
+void Player::OnEndPlayChan()
+{
+    // 1.
+    timer_.stop();
+    wall_.calculando_timefinished[traits.n] = false;
+    if (other && !other->fimplay())
+        wall_.calculando_timefinished[other->traits.n] = true;
+    // 2.
+    setDeviceCurrent();
+    engine_.stop(stream());
+    engine_.free_stream(stream());
+    stream() = 0;
+    display.pressed = PressedButton::Eject;
+    // 3. The player's page is shown while its cart is given back.
+    const int shownPage = wall_.page;
+    const int playerPage = slot().page;
+    if (playerPage != 0 && shownPage != playerPage)
+        wall_.muda_pagina(playerPage);
+    // 4.
+    display.position = 0;
+    // 5.
+    logEnd();
+    // 6.
+    Limpa_display();
+    // 7.
+    if (sequencing.afterEnd)
+        sequencing.afterEnd(*this);
+    else
+        stop_manual = false;
+    // 8.
+    if (playerPage != 0 && shownPage != playerPage)
+        wall_.muda_pagina(shownPage);
+    emit changed();
+}
+
+void Player::finaliza()
+{
+    // The log line is made before the display is cleared, so it keeps the title.
+    const QString line = (cfg_.rec_log == QStringLiteral("1")) ? playLine() : QString();
+    Limpa_display();
+    timer_.stop();
+    wall_.calculando_timefinished[traits.n] = false;
+    if (other && !other->fimplay())
+        wall_.calculando_timefinished[other->traits.n] = true;
+    if (!line.isEmpty() && writeLogLine)
+        writeLogLine(line);
+    slot().cart = 0;
+    slot().page = 0;
+    nextplay = false;
+    display.pressed = PressedButton::Eject;
+    emit changed();
+}
+
+void Player::showElapsed(qint64 elapsed)
+{
+    display.elapsed = DurtoStr(static_cast<std::int32_t>(elapsed));
+    const std::int32_t length = dur();
+    if (length > 0) {
+        const double ratio = static_cast<double>(elapsed) * 100.0 / length;
+        display.position = static_cast<int>(std::clamp(std::nearbyint(ratio), 0.0, 100.0)); // ties to even
+    } else {
+        display.position = 0;
+    }
+    if (elapsed < length)
+        display.remain = QStringLiteral("-") + DurtoStr(static_cast<std::int32_t>(length - elapsed));
+}
+
+void Player::TimerTick()
+{
+    // 1.
+    timer_.stop();
+    const int remembered = engine_.current_device();
+    auto restoreDevice = [&] {
+        if (remembered != -1)
+            engine_.set_device(remembered);
+    };
+    const QString myVideo = QString::number(traits.n);
+    const QString myVideoEnded = QString::number(traits.n + 2);
+
+    // 2. The item ended: repeat it or end it.
+    if (fimplay() && shared_.video_state == QStringLiteral("0")) {
+        if (loop) {
+            setDeviceCurrent();
+            engine_.set_position_bytes(stream(), 0);
+            const QString result = AudioPlay();
+            fimplay() = false;
+            if (result != QStringLiteral("0"))
+                dialogs_.message(traits.repeatError + result + display.title);
+        } else {
+            if (sync() != 0) {
+                engine_.remove_sync(stream(), sync());
+                sync() = 0;
+            }
+            statusfade = false;
+            fimplay() = false;
+            OnEndPlayChan();
+        }
+        restoreDevice();
+        return;
+    }
+    // 3. The video window of this player was closed.
+    if (shared_.video_state == myVideoEnded) {
+        shared_.video_state = QStringLiteral("0");
+        OnEndPlayChan();
+        return;
+    }
+    // 4.-5.
+    if (shared_.video_state != myVideo) {
+        setDeviceCurrent();
+        const AudioHandle h = stream();
+        if (engine_.state(h) != StreamState::Paused) {
+            // 6. The bar follows fades and the microphone.
+            display.volume = channels_.AudioGetVol(h, device());
+            // 7.
+            const std::uint32_t level = engine_.level(h);
+            display.meterLeft = mulDiv(100, level & 0xFFFF, 32768);
+            display.meterRight = mulDiv(100, level >> 16, 32768);
+            // 8.
+            const qint64 pos = engine_.position_bytes(h);
+            const qint64 elapsed = std::max<qint64>(0, engine_.bytes_to_ms(h, pos));
+            showElapsed(elapsed);
+            // 9. The finish-time forecast, every 15th tick.
+            if (wall_.autoOn && wall_.page == slot().page && wall_.calculando_timefinished[traits.n]) {
+                if (++conta_50ms >= 15) {
+                    conta_50ms = 0;
+                    const double saved = wall_.tempo_total;
+                    wall_.lbl_total = ms_to_clock(wall_.calcula_timefinished(slot().cart, static_cast<double>(elapsed)));
+                    wall_.tempo_total = saved;
+                }
+            }
+            // 10. Pre-load, hand-over and fades.
+            if (sequencing.tickRules)
+                sequencing.tickRules(*this, elapsed);
+            // 11. A position that no longer moves while the stream says it plays is an end.
+            if (pos == oldpos && engine_.state(h) == StreamState::Playing)
+                fimplay() = true;
+            else
+                oldpos = pos;
+            emit changed();
+        }
+    }
+    // 12.
+    restoreDevice();
+    timer_.start();
+}
+
+qint64 Player::bytesPerPixel(int barWidth)
+{
+    const qint64 length = engine_.length_bytes(stream());
+    qint64 bpp = barWidth > 0 ? length / barWidth : length;
+    const qint64 minimum = engine_.seconds_to_bytes(stream(), 0.02);
+    return std::max(bpp, minimum);
+}
+
+void Player::pbPositionMouseDown(int x, int barWidth)
+{
+    if (videoOnScreen() || !holdsCart())
+        return;
+    timer_.stop();
+    setDeviceCurrent();
+    const AudioHandle h = stream();
+    // 64-bit: long items would overflow a 32-bit product.
+    const qint64 newPos = static_cast<qint64>(std::max(0, x)) * bytesPerPixel(barWidth);
+    const bool ok = engine_.set_position_bytes(h, newPos);
+    const qint64 elapsed = engine_.bytes_to_ms(h, newPos);
+    if (!ok || elapsed < 0) {
+        OnEndPlayChan();
+        return;
+    }
+    showElapsed(elapsed);
+    if (wall_.autoOn && wall_.page == slot().page && !wall_.calculando_timefinished[1]
+        && !wall_.calculando_timefinished[2]) {
+        const double saved = wall_.tempo_total;
+        wall_.lbl_total = ms_to_clock(wall_.calcula_timefinished(slot().cart, static_cast<double>(elapsed)));
+        wall_.tempo_total = saved;
+    }
+    display.meterLeft = display.meterRight = 0;
+    if (engine_.state(h) == StreamState::Playing) {
+        display.pressed = PressedButton::Play;
+        display.nextVisible = false;
+        nextplay = false;
+        timer_.start();
+    }
+    emit changed();
+}
+
+void Player::pbPositionMouseEnter()
+{
+    display.hoverText.clear();
+    display.hoverVisible = true;
+    emit changed();
+}
+
+void Player::pbPositionMouseMove(int x, int barWidth)
+{
+    if (videoOnScreen() || !holdsCart())
+        return;
+    const AudioHandle h = stream();
+    const qint64 t = engine_.bytes_to_ms(h, static_cast<qint64>(std::max(0, x)) * bytesPerPixel(barWidth));
+    if (t < 0)
+        return;
+    QString text = QStringLiteral("[") + DurtoStr(static_cast<std::int32_t>(t)) + QStringLiteral(" -");
+    if (t < dur())
+        text += DurtoStr(static_cast<std::int32_t>(dur() - t));
+    display.hoverText = text + QStringLiteral("]");
+    emit changed();
+}
+
+void Player::pbPositionMouseLeave()
+{
+    display.hoverVisible = false;
+    emit changed();
+}
+
+void Player::trackVolumeChange(int position)
+{
+    display.volume = position;
+    channels_.AudioSetVol(stream(), position, device());
+}
+
+} // namespace qv

@@ -1,0 +1,46 @@
+#pragma once
+// The display and transport controls of one main player. Object names follow the player
+// (lblfile / lblfile2, bt_play1 / bt_play2, ...) so language files and tests find them.
+#include "players/player.h"
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QSlider;
+class QToolButton;
+
+namespace qv {
+
+class LevelBar;
+class PositionBar;
+
+class PlayerView : public QWidget {
+    Q_OBJECT
+public:
+    PlayerView(Player &player, QWidget *parent = nullptr);
+
+    // The vertical volume bar; the main window places it in the volume column.
+    QSlider *volumeBar() const { return volume_; }
+
+    void refresh();
+
+private:
+    QToolButton *button(const char *base, const QString &hint, int icon);
+
+    Player &player_;
+    QLabel *title_ = nullptr;
+    QLabel *elapsed_ = nullptr;
+    QLabel *remain_ = nullptr;
+    QLabel *next_ = nullptr;
+    QLabel *hover_ = nullptr;
+    PositionBar *bar_ = nullptr;
+    LevelBar *meterLeft_ = nullptr;
+    LevelBar *meterRight_ = nullptr;
+    QSlider *volume_ = nullptr;
+    QToolButton *play_ = nullptr, *pause_ = nullptr, *stop_ = nullptr, *back_ = nullptr, *step_ = nullptr,
+                *next_bt_ = nullptr, *eject_ = nullptr, *repeat_ = nullptr;
+    bool refreshing_ = false;
+};
+
+} // namespace qv

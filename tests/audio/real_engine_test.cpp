@@ -1,0 +1,76 @@
+// The threaded engine (decode worker + the silent device's clock thread): the controller
+// works on streams while they are being mixed. Built with -fsanitize=thread this is the
+// race check of the lock-free paths.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <random>
+
+#include "audio/engine.h"
+#include "media_fixture.h"
+
+namespace qv {
+namespace {
+
+struct Ends {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int count = 0;
+};
+
+void on_end(AudioHandle, AudioHandle, std::uint32_t, void* user)
+{
+    auto* e = static_cast<Ends*>(user);
+    std::lock_guard lock(e->mutex);  // test only: a program's callback just sets a flag
+    ++e->count;
+    e->cv.notify_all();
+}
+
+TEST(RealEngine, ControllerCallsRaceSafelyWithMixingAndDecoding)
+{
+    const std::string file = test::make_tone_wav("real_tone.wav", 0.5, 440, 3.0);
+    const std::string mp3 = test::make_media("real_tone.mp3", "sine=frequency=440:sample_rate=44100:duration=3",
+                                             {"-c:a", "libmp3lame"});
+    // Declared first: notifications may fire until the engine is gone.
+    std::atomic<int> end_count{0};
+    Ends ends;
+    Engine engine;
+    ASSERT_TRUE(engine.init(0));
+    std::mt19937 rng(7);
+    std::vector<AudioHandle> live;
+    for (int i = 0; i < 300; ++i) {
+        const AudioHandle h = engine.create_stream(i % 2 ? file : mp3, i % 5 == 0);
+        ASSERT_NE(h, 0u) << audio_error_name(engine.last_error());
+        engine.play(h);
+        engine.set_sync(h, SyncKind::End, test::count_sync, &end_count);
+        engine.set_volume(h, 0.5f);
+        engine.slide_volume(h, 0.0f, 1 + rng() % 200);
+        if (i % 3 == 0)
+            engine.set_agc(h);
+        live.push_back(h);
+        for (AudioHandle x : live) {
+            engine.set_position_bytes(x, std::int64_t(rng() % 500000) * 4);
+            EXPECT_GE(engine.position_bytes(x), 0);
+            engine.level(x);
+            if (rng() % 4 == 0)
+                engine.pause(x);
+            else
+                engine.play(x);
+        }
+        if (live.size() > 6) {
+            EXPECT_TRUE(engine.free_stream(live.front()));
+            live.erase(live.begin());
+        }
+    }
+    // A short stream still ends by itself on the real-time clock.
+    const std::string short_file = test::make_tone_wav("real_short.wav", 0.5, 440, 0.2);
+    const AudioHandle h = engine.create_stream(short_file, false);
+    ASSERT_NE(engine.set_sync(h, SyncKind::End, on_end, &ends), 0u);
+    engine.play(h);
+    std::unique_lock lock(ends.mutex);
+    EXPECT_TRUE(ends.cv.wait_for(lock, std::chrono::seconds(10), [&] { return ends.count == 1; }));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,116 @@
+// End to end through a real SDL output: the "disk" driver writes what the device plays to a
+// file, where the tone must appear at the frame the engine says it started.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "audio/engine.h"
+#include "media_fixture.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct EndSignal {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool ended = false;
+};
+
+void on_end(AudioHandle, AudioHandle, std::uint32_t, void* user)
+{
+    auto* s = static_cast<EndSignal*>(user);
+    // Only here, in a test: a real program's callback sets a flag and nothing else.
+    std::lock_guard lock(s->mutex);
+    s->ended = true;
+    s->cv.notify_all();
+}
+
+TEST(SdlDiskOutput, ToneIsWrittenWhereTheEngineSaysItStarted)
+{
+    const fs::path raw = test::temp_dir() / "disk_output.raw";
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    ::unsetenv("SDL_DISKAUDIODELAY");  // the driver then paces itself like a sound card
+    // 0.25 s silence, 0.5 s of a 1 kHz tone at half scale, 0.25 s silence.
+    const std::string wav = test::make_media(
+        "e2e.wav", "aevalsrc=exprs=if(between(t\\,0.25\\,0.75)\\,0.5\\,0)*sin(2*PI*1000*t):c=stereo:s=44100:d=1",
+        {"-c:a", "pcm_s16le"});
+    ASSERT_FALSE(wav.empty());
+
+    std::uint64_t start = 0;
+    {
+        EngineConfig config;
+        config.period_frames = 512;
+        Engine engine(config);
+        ASSERT_TRUE(engine.init(1, 44100)) << audio_error_name(engine.last_error());
+        DeviceInfo info;
+        ASSERT_TRUE(engine.device_info(1, info));
+        if (info.silent)
+            GTEST_SKIP() << "SDL has no disk driver here";
+        const AudioHandle h = engine.create_stream(wav, true);
+        ASSERT_NE(h, 0u);
+        EndSignal signal;
+        ASSERT_NE(engine.set_sync(h, SyncKind::End, on_end, &signal), 0u);
+        ASSERT_TRUE(engine.play(h));
+        {
+            std::unique_lock lock(signal.mutex);
+            // Waits for the end event; the limit only guards against a broken driver.
+            ASSERT_TRUE(signal.cv.wait_for(lock, std::chrono::seconds(30), [&] { return signal.ended; }));
+        }
+        start = engine.first_sample_frame(h);
+        EXPECT_EQ(engine.underruns(h), 0u);
+        ASSERT_TRUE(engine.set_device(1));
+        ASSERT_TRUE(engine.free_device());
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<float> samples;
+    float s;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s))
+        samples.push_back(s);
+    const std::size_t frames = samples.size() / 2;
+    ASSERT_GT(frames, start + 44100);
+
+    std::size_t first = 0, last = 0;
+    float peak = 0.0f;
+    for (std::size_t f = 0; f < frames; ++f) {
+        const float v = std::fabs(samples[2 * f]);
+        peak = std::max(peak, v);
+        if (v > 0.05f) {
+            if (first == 0)
+                first = f;
+            last = f;
+        }
+        EXPECT_FLOAT_EQ(samples[2 * f], samples[2 * f + 1]) << "channels differ at frame " << f;
+        if (HasFailure())
+            break;
+    }
+    // SDL writes silent buffers while the device is being opened, before our first
+    // callback: the file may lead the engine's frame count by whole periods, nothing else.
+    ASSERT_GT(first, 0u) << "tone not found in the device output";
+    const long lead = long(first) - long(start + 11025);
+    EXPECT_GE(lead, -2);
+    EXPECT_LE(lead, 2 * 512 + 2);
+    EXPECT_LE(std::min(lead % 512, 512 - lead % 512), 2) << "lead " << lead << " is not whole periods";
+    EXPECT_NEAR(double(last - first), 0.5 * 44100, 3.0);
+    EXPECT_NEAR(peak, 0.5f, 0.01f);
+    int crossings = 0;
+    for (std::size_t f = first + 1; f <= last; ++f)
+        crossings += (samples[2 * f - 2] < 0.0f) != (samples[2 * f] < 0.0f);
+    EXPECT_NEAR(crossings, 1000, 4);  // 1 kHz for 0.5 s
+}
+
+}  // namespace
+}  // namespace qv

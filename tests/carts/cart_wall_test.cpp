@@ -1,0 +1,297 @@
+#include "carts/cart_wall.h"
+#include "carts/colour_schemes.h"
+#include "carts/duration_number.h"
+#include "carts/script_file.h"
+#include "support/fake_dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using qv::CartWall;
+
+class WallTest : public ::testing::Test {
+protected:
+    WallTest()
+    {
+        cfg.scripts = dir.path() + "/scripts/";
+        QDir().mkpath(cfg.scripts);
+        wall = std::make_unique<CartWall>(cfg, clock, dialogs, dir.path() + "/quelvora.ini");
+        wall->channelHasStream = [this](int ch) { return streams[ch]; };
+        wall->stillPlayingText = [](int cart) { return QStringLiteral("cart %1 still playing").arg(cart); };
+    }
+
+    // A real file, so the cart is not marked as missing.
+    QString audioFile(const QString &name)
+    {
+        const QString path = dir.path() + "/" + name;
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("x");
+        return path;
+    }
+
+    void putMedia(int n, double ms, const QString &title = {})
+    {
+        audioFile(QStringLiteral("c%1.mp3").arg(n));
+        qv::writeCartRow(wall->shownTable(), n,
+                         qv::CartRow::media(n, dir.path() + "/", QStringLiteral("c%1.mp3").arg(n), "01:00", ms, title,
+                                            {}, qv::kDesignedCartColour));
+    }
+
+    void putTimeEntry(int n) { qv::writeCartRow(wall->shownTable(), n, qv::CartRow::timeEntry(n, qv::kDesignedCartColour)); }
+
+    // Repaint the shown page from its table, as a page switch does.
+    void repaint()
+    {
+        const int p = wall->page;
+        wall->muda_pagina(p == 1 ? 2 : 1);
+        wall->muda_pagina(p);
+    }
+
+    QTemporaryDir dir;
+    qv::AppSettings cfg;
+    qv::ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0))};
+    qv::test::FakeDialogs dialogs;
+    std::unique_ptr<CartWall> wall;
+    bool streams[3] = {false, false, false};
+};
+
+TEST_F(WallTest, SelectionIsRememberedPerPage)
+{
+    wall->ncart_1Click(7);
+    EXPECT_EQ(wall->cur_cart, 7);
+    EXPECT_EQ(wall->cart(7).panelColour, qv::clLime);
+    EXPECT_EQ(wall->cart(1).panelColour, qv::clBtnFace);
+
+    wall->muda_pagina(2); // never shown: cart 1 selected
+    EXPECT_EQ(wall->cur_cart, 1);
+    EXPECT_EQ(wall->cart(1).panelColour, qv::clLime);
+    EXPECT_TRUE(wall->pageButton(2).flat);
+    EXPECT_EQ(wall->pageButton(2).fontColour, qv::clLime);
+    EXPECT_EQ(wall->pageButton(1).colour, qv::kPageButtonColour);
+
+    wall->muda_pagina(1);
+    EXPECT_EQ(wall->cur_cart, 7);
+    EXPECT_EQ(wall->cart(7).panelColour, qv::clLime);
+
+    // A mode switched on and off drops the highlight: the page is left with no selection.
+    wall->bt_ejectClick();
+    EXPECT_EQ(wall->cart(3).panelColour, qv::kModeShading);
+    wall->bt_ejectClick();
+    wall->muda_pagina(3);
+    wall->muda_pagina(1);
+    EXPECT_EQ(wall->cur_cart, 24);
+    for (int n = 1; n <= 24; ++n)
+        EXPECT_NE(wall->cart(n).panelColour, qv::clLime) << n;
+}
+
+TEST_F(WallTest, ModeStaysVisibleAcrossPages)
+{
+    wall->bt_cueClick();
+    wall->muda_pagina(2);
+    EXPECT_TRUE(wall->cueMode);
+    EXPECT_EQ(wall->cart(10).panelColour, qv::kModeShading);
+}
+
+TEST_F(WallTest, TotalWithoutAuto)
+{
+    putMedia(1, 60000);
+    putMedia(2, 30500);
+    putTimeEntry(3);
+    putMedia(4, 1000);
+    wall->shownTable().setCell(qv::kColDurationMs, 4, "not a number");
+    repaint();
+    EXPECT_EQ(wall->lbl_total, "00:01:30"); // 90.5 s, truncated; the time entry and the bad cart add nothing
+    cfg.pasta_time = "/time/";
+    wall->atualiza_total();
+    EXPECT_EQ(wall->lbl_total, "00:01:33");
+    EXPECT_DOUBLE_EQ(wall->tempo_total, 93500);
+}
+
+TEST_F(WallTest, FinishTimesWithAutoAndMix)
+{
+    for (int n = 1; n <= 3; ++n)
+        putMedia(n, 60000);
+    wall->autoOn = true;
+    repaint();
+    EXPECT_EQ(wall->cart(1).finishText, "10:01:00");
+    EXPECT_EQ(wall->cart(2).finishText, "10:02:00");
+    EXPECT_EQ(wall->cart(3).finishText, "10:03:00");
+    EXPECT_TRUE(wall->cart(3).finishVisible);
+    EXPECT_FALSE(wall->cart(4).finishVisible);
+    EXPECT_EQ(wall->lbl_total, "00:03:00");
+
+    cfg.mix = "1";
+    cfg.timefadeout = 4000;
+    wall->atualiza_total();
+    EXPECT_EQ(wall->cart(1).finishText, "10:01:00");
+    EXPECT_EQ(wall->cart(2).finishText, "10:01:56");
+    EXPECT_EQ(wall->cart(3).finishText, "10:02:52");
+}
+
+TEST_F(WallTest, FinishTimesStopAtBlankAndWrapAround)
+{
+    putMedia(1, 10000);
+    putMedia(2, 10000);
+    putMedia(4, 10000);
+    putMedia(5, 10000);
+    wall->autoOn = true;
+    cfg.stopblank = "1";
+    repaint();
+    EXPECT_TRUE(wall->cart(2).finishVisible);
+    EXPECT_FALSE(wall->cart(4).finishVisible);
+    EXPECT_FALSE(wall->cart(5).finishVisible);
+
+    cfg.stopblank = "0";
+    // Cart 4 playing for 4 s: 4, 5, then round the page to 1 and 2.
+    const double total = wall->calcula_timefinished(4, 4000);
+    EXPECT_EQ(wall->cart(4).finishText, "10:00:06");
+    EXPECT_EQ(wall->cart(5).finishText, "10:00:16");
+    EXPECT_EQ(wall->cart(1).finishText, "10:00:26");
+    EXPECT_EQ(wall->cart(2).finishText, "10:00:36");
+    EXPECT_DOUBLE_EQ(total, 36000);
+}
+
+TEST_F(WallTest, ColourSchemesCycleBackToTheDesignedColour)
+{
+    putMedia(1, 1000);
+    repaint();
+    wall->canal[1] = {5, 1, qv::clRed};
+    wall->markCart(1, qv::clRed);
+    wall->bt_corpadraoClick(); // scheme 1: blue by row
+    EXPECT_EQ(wall->cart(1).colour, qv::rgbColour(170, 230, 255));
+    EXPECT_EQ(wall->cart(8).colour, qv::rgbColour(0, 60, 85));
+    EXPECT_EQ(wall->cart(5).colour, qv::clRed); // on air: untouched
+    EXPECT_EQ(wall->shownTable().cell(qv::kColColour, 1), QString::number(qv::rgbColour(170, 230, 255)));
+    wall->bt_corpadraoClick(); // scheme 2: by column
+    EXPECT_EQ(wall->cart(9).colour, qv::rgbColour(226, 250, 233));
+    EXPECT_EQ(wall->cart(24).colour, qv::rgbColour(113, 45, 0));
+    wall->bt_corpadraoClick(); // scheme 3: hue by column + row
+    EXPECT_EQ(wall->cart(10).colour, qv::rgbColour(255, 191, 149)); // column 1 + row 1 -> orange, step 2
+    wall->bt_corpadraoClick();
+    EXPECT_EQ(wall->cart(2).colour, cfg.color_cart);
+    wall->bt_corpadraoClick();
+    for (int n = 1; n <= 24; ++n) {
+        if (n != 5) {
+            EXPECT_EQ(wall->cart(n).colour, qv::kDesignedCartColour) << n;
+        }
+    }
+}
+
+TEST_F(WallTest, EmptyingAndRecolouringRespectMarkedCarts)
+{
+    putMedia(3, 5000);
+    putMedia(4, 5000);
+    wall->shownTable().setCell(qv::kColColour, 3, "12345");
+    repaint();
+    wall->lbl_duracao_1MouseUp(3);
+    EXPECT_TRUE(wall->cart(3).caption.isEmpty());
+    EXPECT_EQ(wall->cart(3).duration, "00:00");
+    EXPECT_EQ(wall->shownTable().cell(qv::kColColour, 3), "12345"); // the colour stays
+    EXPECT_EQ(wall->shownTable().cell(qv::kColDurationMs, 3), "0");
+    EXPECT_EQ(wall->cur_cart, 3);
+
+    wall->canal[2] = {4, 1, qv::clYellow};
+    wall->markCart(2, qv::clYellow);
+    wall->lbl_duracao_1MouseUp(4);
+    EXPECT_FALSE(wall->cart(4).caption.isEmpty());
+
+    // Right click on a panel opens the colour dialog; a reserved colour is refused.
+    dialogs.nextColour = qv::clRed;
+    wall->ncart_1MouseUp(6);
+    EXPECT_EQ(dialogs.messages.last(), "Warning: reserved color.");
+    EXPECT_EQ(wall->cart(6).colour, qv::kDesignedCartColour);
+    dialogs.nextColour = 0x112233;
+    wall->ncart_1Click(7); // the colour mode stays on after a right click
+    EXPECT_EQ(wall->cart(7).colour, 0x112233);
+    EXPECT_EQ(wall->cart(7).flatBorderColour, 0x112233);
+    EXPECT_EQ(dialogs.colourRequests.size(), 2);
+}
+
+TEST_F(WallTest, NewKeepsTheCartOnAir)
+{
+    for (int n = 1; n <= 24; ++n)
+        putMedia(n, 1000);
+    repaint();
+    wall->canal[1] = {5, 1, qv::clRed};
+    wall->markCart(1, qv::clRed);
+    streams[1] = true;
+    wall->bt_newClick();
+    EXPECT_FALSE(wall->cart(5).caption.isEmpty());
+    EXPECT_EQ(wall->shownTable().cell(qv::kColFile, 5), "c5.mp3");
+    for (int n = 1; n <= 24; ++n) {
+        if (n != 5) {
+            EXPECT_TRUE(wall->cart(n).caption.isEmpty()) << n;
+        }
+    }
+    EXPECT_EQ(wall->pageButton(1).caption, "1");
+    EXPECT_EQ(qv::IniFile(dir.path() + "/quelvora.ini").readString("Config", "page1", "x"), "");
+}
+
+TEST_F(WallTest, ScriptButtonsSaveOpenAndRefuse)
+{
+    putMedia(1, 61000, "Morning & Co");
+    putTimeEntry(2);
+    qv::writeCartRow(wall->shownTable(), 3,
+                     qv::CartRow::media(3, "/nowhere/", "gone.mp3", "00:05", 5000, {}, {}, qv::kDesignedCartColour));
+    repaint();
+    EXPECT_TRUE(wall->cart(3).caption.startsWith("<NOK> /nowhere/gone.mp3"));
+    EXPECT_EQ(wall->cart(2).caption, "=== TIME ===");
+
+    dialogs.nextFile = cfg.scripts + "morning"; // no extension typed
+    wall->bt_saveasClick();
+    const QString saved = cfg.scripts + "morning.rot";
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(wall->pageButton(1).caption, "morning");
+    EXPECT_EQ(qv::IniFile(dir.path() + "/quelvora.ini").readString("Config", "page1", ""), saved);
+
+    // Open it on page 2.
+    wall->muda_pagina(2);
+    dialogs.nextFile = saved;
+    wall->bt_openClick();
+    EXPECT_EQ(wall->cart(1).caption, "c1.mp3");
+    cfg.use_tag = "1";
+    repaint();
+    EXPECT_EQ(wall->cart(1).caption, "Morning && Co");
+    EXPECT_EQ(wall->cart(1).duration, "01:00");
+    EXPECT_EQ(wall->nome_selecao[2], saved);
+
+    // Refused while channel 2 plays a cart of the shown page; the message names that cart.
+    wall->canal[2] = {9, 2, qv::clRed};
+    EXPECT_FALSE(wall->OpenPlaylist2(saved));
+    EXPECT_EQ(dialogs.messages.last(), "cart 9 still playing");
+
+    // A file that is not a script: reported, the page stays as it was.
+    const QString bad = audioFile("bad.rot");
+    wall->canal[2] = {};
+    EXPECT_FALSE(wall->OpenPlaylist2(bad));
+    EXPECT_TRUE(dialogs.errors.last().startsWith("File contains no data or corrupt file "));
+    EXPECT_EQ(wall->cart(1).caption, "Morning && Co");
+}
+
+TEST_F(WallTest, StartUpLoadsEveryReadablePage)
+{
+    putMedia(1, 1000);
+    ASSERT_TRUE(qv::writeScriptFile(cfg.scripts + "a.rot", wall->shownTable()).ok);
+    qv::IniFile ini(dir.path() + "/quelvora.ini");
+    ini.writeString("Config", "page1", cfg.scripts + "a.rot");
+    ini.writeString("Config", "page2", cfg.scripts + "missing.rot");
+    ini.writeString("Config", "page3", "");
+    ini.writeString("Config", "page4", cfg.scripts + "a.rot");
+
+    CartWall fresh(cfg, clock, dialogs, dir.path() + "/quelvora.ini");
+    EXPECT_FALSE(fresh.LoadDadosPages());
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(fresh.page, 1);
+    EXPECT_EQ(fresh.cart(1).caption, "c1.mp3");
+    EXPECT_EQ(fresh.table(4).cell(qv::kColFile, 1), "c1.mp3");
+    EXPECT_EQ(fresh.pageButton(4).caption, "a");
+    EXPECT_EQ(fresh.pageButton(2).caption, "2");
+    EXPECT_EQ(fresh.pageButton(3).caption, "3");
+}
+
+} // namespace

@@ -1,0 +1,275 @@
+#include "carts/cart_caption.h"
+#include "carts/cart_page.h"
+#include "carts/cart_row.h"
+#include "carts/script_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace qv {
+namespace {
+
+PageTable parsed(const QByteArray &bytes)
+{
+    PageTable t;
+    const ScriptResult r = parseScript(bytes, t, "x.rot");
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    return t;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A page as the wall leaves it after some work.
+PageTable workedPage()
+{
+    PageTable t = createCartPage();
+    const QLocale en(QLocale::English);
+    writeCartRow(t, 1, CartRow::media(1, "/music/Rock & Roll/", "Crosby, Stills & Nash.mp3", "4:05",
+                                      245123.4, "Suite, Judy Blue Eyes", "Crosby, Stills, Nash & Young",
+                                      65280, en));
+    writeCartRow(t, 2, CartRow::timeEntry(2, 15461355));
+    writeCartRow(t, 24, CartRow::media(24, QString::fromUtf8("/música/ação/"), QString::fromUtf8("Canção.mp3"),
+                                       "1:02:03", 3723000, QString::fromUtf8("Canção ☀"), "", 3309306, en));
+    t.setColWidth(3, 120);
+    for (int c : {0, 1, 2, 3, 8})
+        t.setCell(c, 25, " ");
+    return t;
+}
+
+TEST(ScriptFile, RoundTripKeepsRowsColoursCaptionsAndWidths)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.rot");
+    const PageTable page = workedPage();
+    ASSERT_TRUE(writeScriptFile(path, page).ok);
+
+    PageTable back;
+    const ScriptResult r = readScriptFile(path, back);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(back, page);
+    for (int n = 1; n <= 24; ++n)
+        EXPECT_EQ(paintedCaption(readCartRow(back, n), "1"), paintedCaption(readCartRow(page, n), "1"));
+    EXPECT_EQ(readCartRow(back, 1).title, "Suite, Judy Blue Eyes");
+    EXPECT_EQ(readCartRow(back, 1).colourValue(), 65280);
+}
+
+TEST(ScriptFile, WrittenBytesFollowTheFormat)
+{
+    PageTable t = createCartPage();
+    t.setCell(2, 3, "a, b");
+    const QByteArray bytes = renderScript(t);
+
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "9,26\r\ncw 0,64\r\ncw 1,64\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\ncw 8,64\r\n0,0,N.\r\n1,0,TIPO\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\n5,2,15461355\r\n2,3,a, b\r\n5,3,15461355\r\n"));
+    EXPECT_TRUE(bytes.endsWith("5,24,15461355\r\n"));
+    EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n")) << "every line ends in CR LF";
+    EXPECT_FALSE(bytes.contains("\r\n,")) << "empty cells are not written";
+}
+
+TEST(ScriptFile, CommasStayInTheCellText)
+{
+    const PageTable t = parsed("9,26\r\n4,7,Smith, Jones, and Co,\r\n2,7,,leading comma\r\n");
+    EXPECT_EQ(t.cell(4, 7), "Smith, Jones, and Co,");
+    EXPECT_EQ(t.cell(2, 7), ",leading comma");
+}
+
+TEST(ScriptFile, LineBreaksInCellsAreEscapedAndCutOnReading)
+{
+    struct {
+        const char *what;
+        QString text;
+        QByteArray line; // as written
+        QString back;    // as read
+    } cases[] = {
+        {"cr lf", "first\r\nsecond", "1,4,first\t\bsecond", "first"},
+        {"lone lf", "first\nsecond", "1,4,first\bsecond", "first"},
+        {"lf and nul", QString("a\nb") + QChar(0) + "c", "1,4,a\bb\x01" "c", "a"},
+        // Only a text holding char 8 is unescaped: a lone CR comes back as a tab.
+        {"lone cr", "a\rb", "1,4,a\tb", "a\tb"},
+        {"tab stays", "a\tb", "1,4,a\tb", "a\tb"},
+    };
+    for (const auto &c : cases) {
+        PageTable t(9, 26);
+        t.setCell(1, 4, c.text);
+        const QByteArray bytes = renderScript(t);
+        EXPECT_TRUE(bytes.contains("\r\n" + c.line + "\r\n")) << c.what;
+        const PageTable back = parsed(bytes);
+        EXPECT_EQ(back.cell(1, 4), c.back) << c.what;
+        // Nothing after the break may become a cell of its own.
+        PageTable expected(9, 26);
+        expected.setCell(1, 4, c.back);
+        EXPECT_EQ(back, expected) << c.what;
+    }
+}
+
+TEST(ScriptFile, LoneLineFeedCannotInjectACell)
+{
+    PageTable t(9, 26);
+    t.setCell(4, 1, "Title\n5,1,255");
+    const PageTable back = parsed(renderScript(t));
+    EXPECT_EQ(back.cell(5, 1), "");
+    EXPECT_EQ(back.cell(4, 1), "Title");
+}
+
+TEST(ScriptFile, ReadsEveryEncodingAndLineEnd)
+{
+    const QString title = QString::fromUtf8("Ação é «já»");
+    const QByteArray utf8 = title.toUtf8();
+    const QByteArray cp1252 = "A\xE7\xE3o \xE9 \xABj\xE1\xBB";
+    auto utf16 = [](const QString &s, bool le) {
+        QByteArray b = le ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (QChar ch : s) {
+            const char lo = char(ch.unicode() & 0xFF), hi = char(ch.unicode() >> 8);
+            b += le ? lo : hi;
+            b += le ? hi : lo;
+        }
+        return b;
+    };
+    struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"utf-8 with bom", "\xEF\xBB\xBF" "9,26\r\ncw 4,80\r\n4,3," + utf8 + "\r\n"},
+        {"utf-8 without bom", "9,26\r\ncw 4,80\r\n4,3," + utf8 + "\r\n"},
+        {"windows-1252", "9,26\r\ncw 4,80\r\n4,3," + cp1252 + "\r\n"},
+        {"cr only", "9,26\rcw 4,80\r4,3," + utf8 + "\r"},
+        {"lf only, no final break", "9,26\ncw 4,80\n4,3," + utf8},
+        {"mixed", "9,26\r\ncw 4,80\n4,3," + utf8 + "\r"},
+        {"utf-16le", utf16("9,26\r\ncw 4,80\r\n4,3," + title + "\r\n", true)},
+        {"utf-16be", utf16("9,26\r\ncw 4,80\r\n4,3," + title + "\r\n", false)},
+    };
+    for (const auto &c : cases) {
+        const PageTable t = parsed(c.bytes);
+        EXPECT_EQ(t.colCount(), 9) << c.what;
+        EXPECT_EQ(t.rowCount(), 26) << c.what;
+        EXPECT_EQ(t.cell(4, 3), title) << c.what;
+        EXPECT_EQ(t.colWidth(4), 80) << c.what;
+    }
+}
+
+TEST(ScriptFile, OlderTwelveColumnScriptLoads)
+{
+    QByteArray bytes = "12,26\r\n";
+    for (int c = 0; c < 12; ++c)
+        bytes += "cw " + QByteArray::number(c) + ",64\r\n";
+    bytes += "11,0,  A R Q U I V O S\r\n11,1,one.mp3\r\n3,1,0:30\r\n8,1,/m/\r\n11,5,five, with comma.mp3\r\n";
+    PageTable t = parsed(bytes);
+    ASSERT_EQ(t.colCount(), 12);
+    fitLoadedPage(t);
+    EXPECT_EQ(t.colCount(), 9);
+    EXPECT_EQ(readCartRow(t, 1).fullPath(), "/m/one.mp3");
+    EXPECT_EQ(readCartRow(t, 1).type, "M");
+    EXPECT_EQ(readCartRow(t, 5).file, "five, with comma.mp3");
+    EXPECT_EQ(readCartRow(t, 2).type, "");
+}
+
+TEST(ScriptFile, CorruptFirstLineIsRefusedAndTableKept)
+{
+    const QByteArray rest = "\r\n2,1,song.mp3\r\n";
+    for (const QByteArray first : {"", "abc", "9", "0,26", "9,0", "9,x", "-1,26", "9,-26",
+                                   "99999,26", "9,99999999", "x,y,z"}) {
+        PageTable t = createCartPage();
+        const ScriptResult r = parseScript(first + rest, t, "/scripts/morning.rot");
+        EXPECT_FALSE(r.ok) << first.constData();
+        EXPECT_EQ(r.error, "File contains no data or corrupt file /scripts/morning.rot");
+        EXPECT_EQ(t, createCartPage()) << first.constData();
+    }
+    PageTable t;
+    EXPECT_FALSE(parseScript({}, t, "empty.rot").ok);
+    // Blanks around the numbers are tolerated.
+    EXPECT_EQ(parsed(" 9 , 26 \r\n").rowCount(), 26);
+}
+
+TEST(ScriptFile, StrayLinesAreIgnoredOrReadAsCellZero)
+{
+    const PageTable t = parsed("9,26\r\n"
+                               "cw\r\ncw 3\r\ncw x,5\r\ncw 99,5\r\ncw 2,\r\ncw,7\r\n" // bad widths
+                               "5\r\n5,\r\n\r\n"                                   // fewer than two commas
+                               "-1,3,neg\r\n9,3,wide\r\n3,26,low\r\n"             // outside
+                               "abc,def,zero\r\n");                                // missing numbers count as 0
+    PageTable expected(9, 26);
+    expected.setCell(0, 0, "zero");
+    EXPECT_EQ(t, expected);
+}
+
+TEST(ScriptFile, GarbageNeverCrashesOrGrowsTheTable)
+{
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 200; ++round) {
+        QByteArray bytes = round % 2 ? QByteArray("9,26\r\n") : QByteArray();
+        const int n = int(next() % 4000);
+        for (int i = 0; i < n; ++i) {
+            const auto b = next() >> 24;
+            // Plenty of digits, commas and breaks so that lines look half-valid.
+            static const char bias[] = "0123456789,,,\r\n\ncw 8\x01\x09";
+            bytes += b < 128 ? bias[b % (sizeof bias - 1)] : char(b);
+        }
+        PageTable t;
+        const ScriptResult r = parseScript(bytes, t, "g.rot");
+        if (r.ok) {
+            EXPECT_LE(t.colCount(), PageTable::kMaxCols);
+            EXPECT_LE(t.rowCount(), PageTable::kMaxRows);
+        } else {
+            EXPECT_EQ(t, PageTable());
+        }
+        if (round % 2) {
+            ASSERT_TRUE(r.ok);
+            EXPECT_EQ(t.colCount(), 9);
+            EXPECT_EQ(t.rowCount(), 26);
+        }
+    }
+}
+
+TEST(ScriptFile, MissingFileIsAnError)
+{
+    QTemporaryDir dir;
+    PageTable t = createCartPage();
+    const ScriptResult r = readScriptFile(dir.filePath("nope.rot"), t);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("nope.rot"));
+    EXPECT_EQ(t, createCartPage());
+}
+
+TEST(ScriptFile, SavingReplacesTheWholeFileAndLeavesNoTemporaries)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.rot");
+    ASSERT_TRUE(writeScriptFile(path, workedPage()).ok);
+    const qint64 longSize = QFileInfo(path).size();
+
+    PageTable small(9, 26);
+    small.setCell(2, 1, "x.mp3");
+    ASSERT_TRUE(writeScriptFile(path, small).ok);
+    EXPECT_LT(QFileInfo(path).size(), longSize);
+    EXPECT_EQ(readAll(path), renderScript(small));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.rot"});
+}
+
+TEST(ScriptFile, FailedSaveReportsAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    // No such folder.
+    const ScriptResult r = writeScriptFile(dir.filePath("missing/page.rot"), createCartPage());
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("page.rot"));
+
+    // The target is a folder: the save fails and whatever was there stays.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("taken.rot"));
+    EXPECT_FALSE(writeScriptFile(dir.filePath("taken.rot"), createCartPage()).ok);
+    EXPECT_TRUE(QFileInfo(dir.filePath("taken.rot")).isDir());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,191 @@
+#include "support/sim_studio.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qv::PressedButton;
+using qv::StreamState;
+using qv::test::SimStudio;
+
+class Transport : public ::testing::Test {
+protected:
+    float volumeOf(qv::Player &p)
+    {
+        float v = -1;
+        s.engine.volume(p.stream(), v);
+        return v;
+    }
+    SimStudio s;
+};
+
+TEST_F(Transport, FiringMarksOnAirAndTheEndClearsEverything)
+{
+    s.cfg.rec_log = "1";
+    s.putTone(1, 1.0);
+    s.p1->AudioOpenPlay(1);
+    EXPECT_EQ(s.wall->cart(1).panelColour, qv::clRed);
+    EXPECT_EQ(s.wall->cart(1).colour, qv::clRed);
+    EXPECT_EQ(s.wall->canal[1].cart, 1);
+    EXPECT_EQ(s.p1->display.pressed, PressedButton::Play);
+    EXPECT_EQ(s.p1->display.title, s.wall->cart(1).caption);
+    EXPECT_EQ(s.p1->display.remain, "-00:01");
+    EXPECT_TRUE(s.timer1.isActive());
+
+    s.step(1200);
+    EXPECT_EQ(s.wall->canal[1].cart, 0);
+    EXPECT_EQ(s.p1->stream(), 0u);
+    EXPECT_EQ(s.p1->display.pressed, PressedButton::Eject);
+    EXPECT_EQ(s.p1->display.title, " ");
+    EXPECT_EQ(s.wall->cart(1).panelColour, qv::clBtnFace);
+    EXPECT_EQ(s.wall->cart(1).colour, qv::kDesignedCartColour);
+    EXPECT_FALSE(s.timer1.isActive());
+    ASSERT_EQ(s.log.size(), 1);
+    EXPECT_TRUE(s.log[0].startsWith("10:00:00 [CH1] - 10:00:00 - 10:00:01")) << s.log[0].toStdString();
+}
+
+TEST_F(Transport, PauseAndResume)
+{
+    s.putTone(1, 10.0);
+    s.p1->AudioOpenPlay(1);
+    s.step(1000);
+    s.p1->bt_pauseClick();
+    EXPECT_EQ(s.engine.state(s.p1->stream()), StreamState::Paused);
+    EXPECT_EQ(s.wall->cart(1).panelColour, qv::clYellow);
+    EXPECT_EQ(s.p1->display.pressed, PressedButton::Pause);
+    const double at = s.positionMs(*s.p1);
+    const QString elapsed = s.p1->display.elapsed;
+    s.step(1000);
+    EXPECT_EQ(s.positionMs(*s.p1), at); // a paused item keeps its place ...
+    EXPECT_EQ(s.p1->display.elapsed, elapsed); // ... and its displays
+
+    // With FADE on a resume keeps the volume, unless the bar stands below 30.
+    s.cfg.fade = "1";
+    s.p1->trackVolumeChange(50);
+    s.p1->bt_pauseClick();
+    EXPECT_EQ(s.engine.state(s.p1->stream()), StreamState::Playing);
+    EXPECT_FLOAT_EQ(volumeOf(*s.p1), 0.5f);
+    EXPECT_EQ(s.wall->cart(1).panelColour, qv::clRed);
+    s.p1->bt_pauseClick();
+    s.p1->trackVolumeChange(20);
+    s.p1->bt_pauseClick();
+    EXPECT_FLOAT_EQ(volumeOf(*s.p1), 1.0f);
+}
+
+TEST_F(Transport, StopLeavesTheItemLoadedAtZero)
+{
+    s.putTone(1, 10.0);
+    s.p1->AudioOpenPlay(1);
+    s.step(2000);
+    s.p1->bt_stopClick();
+    EXPECT_EQ(s.positionMs(*s.p1), 0);
+    EXPECT_EQ(s.engine.state(s.p1->stream()), StreamState::Paused);
+    EXPECT_EQ(s.p1->display.remain, "-00:10");
+    EXPECT_EQ(s.p1->display.elapsed, "00:00");
+    EXPECT_EQ(s.p1->display.position, 0);
+    EXPECT_EQ(s.p1->display.pressed, PressedButton::Stop);
+    EXPECT_EQ(s.wall->canal[1].cart, 1);
+    EXPECT_EQ(s.wall->cart(1).panelColour, qv::clYellow);
+
+    s.p1->bt_playClick();
+    s.step(1000);
+    EXPECT_NEAR(s.positionMs(*s.p1), 1000, 60);
+    EXPECT_EQ(s.wall->cart(1).panelColour, qv::clRed);
+}
+
+TEST_F(Transport, BackwardStopsAtZeroAndForwardRunsPastTheEnd)
+{
+    s.cfg.rec_log = "1";
+    s.putTone(1, 10.0);
+    s.p1->AudioOpenPlay(1);
+    s.step(3200);
+    s.p1->bt_backClick();
+    EXPECT_EQ(s.positionMs(*s.p1), 0);
+    s.step(6000);
+    s.p1->bt_backClick();
+    EXPECT_NEAR(s.positionMs(*s.p1), 1000, 60);
+
+    s.p1->bt_stepClick();
+    s.p1->bt_stepClick(); // about 11 s: past the end
+    EXPECT_EQ(s.wall->canal[1].cart, 1);
+    s.step(150);
+    EXPECT_EQ(s.wall->canal[1].cart, 0); // the next ticks end it
+    EXPECT_EQ(s.log.size(), 1);
+}
+
+TEST_F(Transport, FadeInOnAFreshStartOnly)
+{
+    s.cfg.fade = "1";
+    s.cfg.timefadein = 4000;
+    s.putTone(1, 20.0);
+    s.p1->AudioOpenPlay(1);
+    EXPECT_FLOAT_EQ(volumeOf(*s.p1), 0.0f);
+    s.step(2000);
+    EXPECT_NEAR(volumeOf(*s.p1), 0.5f, 0.03f);
+    s.step(2500);
+    EXPECT_FLOAT_EQ(volumeOf(*s.p1), 1.0f);
+    EXPECT_EQ(s.p1->display.volume, 100); // the bar follows the stream
+
+    s.p1->bt_pauseClick();
+    s.p1->bt_pauseClick();
+    EXPECT_FLOAT_EQ(volumeOf(*s.p1), 1.0f); // no second fade-in on resume
+}
+
+TEST_F(Transport, EjectEndsAndLogsButNotOnAClearedDisplay)
+{
+    s.cfg.rec_log = "1";
+    s.putTone(1, 10.0);
+    s.p1->AudioOpenPlay(1);
+    s.step(500);
+    s.p1->bt_ejectClick();
+    EXPECT_EQ(s.p1->stream(), 0u);
+    EXPECT_EQ(s.wall->canal[1].cart, 0);
+    EXPECT_EQ(s.p1->display.pressed, PressedButton::Eject);
+    ASSERT_EQ(s.log.size(), 1);
+    EXPECT_TRUE(s.log[0].contains("tone_10")); // the title is in the line
+
+    s.p1->display.pressed = PressedButton::None;
+    s.p1->bt_ejectClick();
+    EXPECT_EQ(s.p1->display.pressed, PressedButton::None);
+    EXPECT_EQ(s.log.size(), 1);
+}
+
+TEST_F(Transport, RepeatRestartsTheItem)
+{
+    s.cfg.rec_log = "1";
+    s.putTone(1, 1.0);
+    s.p1->bt_repeatClick(true);
+    s.p1->AudioOpenPlay(1);
+    s.step(2600);
+    EXPECT_EQ(s.wall->canal[1].cart, 1);
+    EXPECT_TRUE(s.log.isEmpty());
+    s.p1->bt_repeatClick(false);
+    s.step(1100);
+    EXPECT_EQ(s.wall->canal[1].cart, 0);
+    ASSERT_EQ(s.log.size(), 1);
+    EXPECT_TRUE(s.log[0].startsWith("10:00:00 [CH1] - 10:00:00 L ")) << s.log[0].toStdString();
+}
+
+TEST_F(Transport, OpenFailuresAreReportedAndLeaveThePlayerEmpty)
+{
+    s.putTone(2, 1.0);
+    // A missing file.
+    qv::writeCartRow(s.wall->shownTable(), 1,
+                     qv::CartRow::media(1, "/nowhere/", "gone.wav", "00:01", 1000, {}, {}, qv::kDesignedCartColour));
+    s.wall->muda_pagina(1);
+    s.p1->AudioOpenPlay(1);
+    ASSERT_EQ(s.dialogs.messages.size(), 1);
+    EXPECT_EQ(s.dialogs.messages[0], "E1555[1]- opening file: /nowhere/gone.wav");
+    EXPECT_EQ(s.wall->canal[1].cart, 0);
+    EXPECT_EQ(s.wall->cart(1).panelColour, qv::clBtnFace);
+
+    // A length that is not a number: reported, and the opened stream is freed.
+    s.wall->shownTable().setCell(qv::kColDurationMs, 2, "ten");
+    s.p2->AudioOpenPlay(2);
+    ASSERT_EQ(s.dialogs.messages.size(), 2);
+    EXPECT_TRUE(s.dialogs.messages[1].startsWith("Invalid length \"ten\" in cart 2"));
+    EXPECT_EQ(s.p2->stream(), 0u);
+    EXPECT_EQ(s.wall->canal[2].cart, 0);
+}
+
+} // namespace
