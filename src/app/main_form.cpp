@@ -2,6 +2,7 @@
 
 #include "about_window.h"
 #include "carts/cart_wall_view.h"
+#include "controls/torv_par_button.h"
 #include "players/player_view.h"
 #include "core/time_texts.h"
 #include "i18n/message_catalogue.h"
@@ -9,6 +10,7 @@
 #include "windows/shell_window.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSplitter>
@@ -71,8 +73,28 @@ void TMainForm::createSubsystems()
                                         ctx_.dialogs, ctx_.clock, *ticker2_, this);
     player1_->other = player2_.get();
     player2_->other = player1_.get();
+    for (Player *p : {player1_.get(), player2_.get()})
+        p->isVbrMp3 = [this](const QString &path) { return tags_.eh_vbr(path); };
     firing_ = std::make_unique<CartFiring>(*wall_, *player1_, *player2_, *engine_, cfg, shared_, ctx_.dialogs,
                                            *tickerGuard_);
+    playLog_ = std::make_unique<PlayLog>(ctx_.clock, ctx_.dialogs, [this] { return cfg.logs; });
+    for (Player *p : {player1_.get(), player2_.get()})
+        p->writeLogLine = [this](const QString &line) { playLog_->grava_log(line); };
+    sequencer_ = std::make_unique<Sequencer>(*wall_, *player1_, *player2_, *engine_, cfg, shared_, ctx_.dialogs, this);
+    sequencer_->pointerOverCart = [this](int cart) {
+        QWidget *b = wallView_ ? static_cast<QWidget *>(wallView_->cartButton(cart)) : nullptr;
+        return b && b->isVisible() && b->rect().contains(b->mapFromGlobal(QCursor::pos()));
+    };
+    sequencer_->movePointerToCart = [this](int cart) {
+        QWidget *b = wallView_ ? static_cast<QWidget *>(wallView_->cartButton(cart)) : nullptr;
+        if (b && b->isVisible())
+            QCursor::setPos(b->mapToGlobal(b->rect().center()));
+    };
+    sequencer_->focusCart = [this](int cart) {
+        QWidget *b = wallView_ ? static_cast<QWidget *>(wallView_->cartButton(cart)) : nullptr;
+        if (b)
+            b->setFocus();
+    };
     connect(Timer1, &QTimer::timeout, this, [this] { player1_->TimerTick(); });
     connect(Timer2, &QTimer::timeout, this, [this] { player2_->TimerTick(); });
     connect(Timer_duploclick, &QTimer::timeout, this, [this] { firing_->Timer_duploclickTimer(); });
@@ -170,6 +192,9 @@ void TMainForm::LoadSettings()
         vSplitter_->setSizes({cfg.width_P1L, total - cfg.width_P1L - vSplitter_->handleWidth()});
     }
 
+    // 6. After the file is closed: the switches as stored.
+    sequencer_->applySettings();
+
     // 7. Starting volumes and the folder the script dialogs open in.
     player1_->vol_inicial = 0;
     player2_->vol_inicial = 0;
@@ -247,9 +272,11 @@ void TMainForm::FormShow()
     // 7.
     setWindowTitle(kCaption);
 
-    // 8. Logging on: the log button works.
+    // 8. Logging on: the log button works and the run's start goes into the day's log.
     if (auto *log = findChild<QWidget *>(QStringLiteral("bt_log")))
         log->setEnabled(cfg.rec_log == QStringLiteral("1"));
+    if (cfg.rec_log == QStringLiteral("1"))
+        playLog_->writeStartLines();
 
     // 10. The pages named in the settings; this ends on page 1.
     wall_->LoadDadosPages();
@@ -302,6 +329,9 @@ void TMainForm::FormDestroy()
     SaveSettings();
     // 5. The output devices of the main players.
     channels_->LiberaDevices(static_cast<std::uint32_t>(cfg.canal1), static_cast<std::uint32_t>(cfg.canal2));
+    // 7.
+    if (ctx_.run_ok && cfg.rec_log == QStringLiteral("1"))
+        playLog_->writeEndLine();
 }
 
 void TMainForm::bt_configClick()

@@ -4,11 +4,14 @@
 // use; the behaviour itself lives in the subsystems.
 #include "app_context.h"
 #include "audio/audio_channels.h"
+#include "audio/tags/tag_services.h"
 #include "carts/cart_wall.h"
 #include "core/settings.h"
 #include "core/ticker.h"
 #include "players/cart_firing.h"
 #include "players/player.h"
+#include "players/sequencer.h"
+#include "log/play_log.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -60,6 +63,9 @@ public:
     Player &player2() { return *player2_; }
     CartFiring &firing() { return *firing_; }
     PlayerShared &shared() { return shared_; }
+    TagServices &tags() { return tags_; }
+    Sequencer &sequencer() { return *sequencer_; }
+    PlayLog &playLog() { return *playLog_; }
 
     // Thin entry points under the names the rest of the program uses.
     void bt_cart1Click(int n, bool ctrlHeld = false) { firing_->bt_cart1Click(n, ctrlHeld); }
@@ -96,9 +102,13 @@ private:
     std::unique_ptr<AudioChannels> channels_;
     std::unique_ptr<CartWall> wall_;
     PlayerShared shared_;
+    TagServices tags_;
     std::unique_ptr<QtTicker> ticker1_, ticker2_, tickerGuard_;
     std::unique_ptr<Player> player1_, player2_;
     std::unique_ptr<CartFiring> firing_;
+    std::unique_ptr<PlayLog> playLog_;
+    std::unique_ptr<Sequencer> sequencer_;
+    class CartWallView *wallView_ = nullptr;
     bool shown_ = false;
     bool destroyed_ = false;
     bool endRequested_ = false;

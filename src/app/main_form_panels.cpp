@@ -4,6 +4,7 @@
 
 #include "carts/cart_wall_view.h"
 #include "players/player_view.h"
+#include "players/switches_view.h"
 
 #include <QApplication>
 #include <QSlider>
@@ -113,6 +114,8 @@ void TMainForm::buildPanels()
     auto *view2 = new PlayerView(*player2_, displays);
     players->addWidget(view1, 1);
     players->addWidget(view2, 1);
+    connect(view1, &PlayerView::volumeReleased, this, [this] { sequencer_->trackVolumeMouseUp(1); });
+    connect(view2, &PlayerView::volumeReleased, this, [this] { sequencer_->trackVolumeMouseUp(2); });
     hSplitter_ = new QSplitter(Qt::Vertical, left);
     hSplitter_->setObjectName(QStringLiteral("BC_HSplitter"));
     hSplitter_->setHandleWidth(6);
@@ -123,8 +126,11 @@ void TMainForm::buildPanels()
     auto *cartsLayout = new QVBoxLayout(carts);
     cartsLayout->setContentsMargins(0, 0, 0, 0);
     auto *wallView = new CartWallView(*wall_, carts);
+    wallView_ = wallView;
     cartsLayout->addWidget(wallView);
     wallTools_->insertWidget(2, wallView->tools());
+    wallTools_->insertSpacing(3, 16);
+    wallTools_->insertWidget(4, new SwitchesView(*sequencer_, cfg, shared_, top));
     connect(wallView, &CartWallView::cartClicked, this, [this](int n, bool ctrl) { firing_->bt_cart1Click(n, ctrl); });
     QFrame *footer = panel("C_Panel_Rodape", hSplitter_);
     footer->setMinimumHeight(90);

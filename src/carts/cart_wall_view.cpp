@@ -119,6 +119,7 @@ QWidget *CartWallView::makeTools()
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(hint);
         b->setMinimumHeight(28);
+        b->setStyleSheet(QStringLiteral("padding: 2px 6px;"));
         connect(b, &QPushButton::clicked, this, handler);
         h->addWidget(b);
         return b;
@@ -226,9 +227,10 @@ void CartWallView::refresh()
         pages_[p]->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold;")
                                      .arg(colourCss(pb.colour), colourCss(pb.fontColour)));
     }
-    const QString modeOn = QStringLiteral("background: %1; color: black;").arg(colourCss(kModeShading));
-    eject_->setStyleSheet(wall_.ejectMode ? modeOn : QString());
-    colour_->setStyleSheet(wall_.colourMode ? modeOn : QString());
+    const QString modeOff = QStringLiteral("padding: 2px 6px;");
+    const QString modeOn = modeOff + QStringLiteral("background: %1; color: black;").arg(colourCss(kModeShading));
+    eject_->setStyleSheet(wall_.ejectMode ? modeOn : modeOff);
+    colour_->setStyleSheet(wall_.colourMode ? modeOn : modeOff);
     total_->setText(wall_.lbl_total);
 
     const bool anyMode = wall_.ejectMode || wall_.colourMode || wall_.cueMode;

@@ -183,7 +183,7 @@ void Player::AudioOpenPlay(int indice)
     emit changed();
 }
 
-void Player::carrega_nextplay()
+Player::Preload Player::carrega_nextplay()
 {
     QString path;
     int n = cart_ch();
@@ -195,13 +195,13 @@ void Player::carrega_nextplay()
         if (!row.isTimeEntry())
             break;
         if (!cfg_.pasta_time.isEmpty() || round >= kCartsPerPage)
-            return;
+            return Preload::NotLoaded;
         n = wall_.next_cart(n);
         cart_ch() = n;
     }
     // Videos are never pre-loaded; an empty cart ends the pre-load.
     if (path.isEmpty() || inExtensionList(path, kVideoExtensions))
-        return;
+        return Preload::NotLoaded;
     if (!shared_.micOn)
         vol_inicial = display.volume;
     const bool prescan = isVbrMp3 && isVbrMp3(path);
@@ -211,7 +211,7 @@ void Player::carrega_nextplay()
                          QStringLiteral("]- opening file: ") + path);
         wall_.cart(n).panelColour = clBtnFace;
         emit wall_.changed();
-        return;
+        return Preload::Failed;
     }
     oldcolor() = wall_.cart(n).flatBorderColour;
     display.remain = QStringLiteral("-") + DurtoStr(dur());
@@ -228,6 +228,7 @@ void Player::carrega_nextplay()
     nextplay = true;
     display.nextVisible = true;
     emit changed();
+    return Preload::Loaded;
 }
 
 QString Player::AudioPlay()

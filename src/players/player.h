@@ -94,7 +94,8 @@ public:
     // Opening and starting.
     void AudioOpenPlay(int indice);
     // Pre-loads cart `cart_ch()` as the NEXT item (paused at 0, marked yellow).
-    void carrega_nextplay();
+    enum class Preload { Loaded, NotLoaded, Failed };
+    Preload carrega_nextplay();
     QString AudioPlay();
 
     // Buttons.

@@ -114,6 +114,8 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
             player_.trackVolumeChange(v);
     });
 
+    connect(volume_, &QSlider::sliderReleased, this, &PlayerView::volumeReleased);
+
     play_ = button("bt_play", QStringLiteral("play"), QStyle::SP_MediaPlay);
     pause_ = button("bt_pause", QStringLiteral("pause"), QStyle::SP_MediaPause);
     stop_ = button("bt_stop", n == 2 ? QStringLiteral("stop") : QString(), QStyle::SP_MediaStop);

@@ -25,6 +25,10 @@ public:
 
     void refresh();
 
+signals:
+    // The mouse was released on the volume bar.
+    void volumeReleased();
+
 private:
     QToolButton *button(const char *base, const QString &hint, int icon);
 

@@ -5,6 +5,7 @@
 #include "windows/config_dialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -132,12 +133,12 @@ TEST_F(LifecycleTest, SettingsWrittenAtExitIncludeSizePositionAndState)
     {
         Run run(*this);
         EXPECT_EQ(run.form->x(), 0); // a window left on a monitor to the left comes back
-        run.form->setGeometry(40, 50, 1100, 700);
+        run.form->setGeometry(40, 50, 1250, 700);
         QApplication::processEvents();
         dialogs.answers = {true};
         run.form->close();
     }
-    EXPECT_EQ(setting("Size", "width"), "1100");
+    EXPECT_EQ(setting("Size", "width"), "1250");
     EXPECT_EQ(setting("Size", "height"), "700");
     EXPECT_EQ(setting("Size", "state"), "wsnormal");
     EXPECT_EQ(setting("Config", "Mix"), "1");
@@ -194,6 +195,35 @@ TEST_F(LifecycleTest, BadInputStartsWithDefaultsAndSaysWhy)
     }
     // ... and at exit it says the settings were not saved.
     EXPECT_TRUE(dialogs.errors.last().contains("could not be saved"));
+}
+
+TEST_F(LifecycleTest, EveryRunWithLoggingAddsStartHeaderAndEndLines)
+{
+    const QString logs = dir.path() + "/logs";
+    QDir().mkpath(logs);
+    const QString day = logs + "/12132026.txt";
+    writeSettings("[Config]\npri_vez=0\n[Files]\nrec_log=0\nlogs=" + logs.toUtf8() + "\n");
+    {
+        Run run(*this);
+        dialogs.answers = {true};
+        run.form->close();
+    }
+    EXPECT_FALSE(QFile::exists(day)); // logging off: not even the run's lines
+
+    writeSettings("[Config]\npri_vez=0\n[Files]\nrec_log=1\nlogs=" + logs.toUtf8() + "\n");
+    for (int i = 0; i < 2; ++i) {
+        Run run(*this);
+        dialogs.answers = {true};
+        run.form->close();
+    }
+    QFile f(day);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_EQ(text.count("=== START: "), 2);
+    EXPECT_EQ(text.count("OPEN     [CH]  - PLAY"), 2);
+    EXPECT_EQ(text.count("=== END: "), 2);
+    EXPECT_TRUE(text.startsWith("\r\n=== START: "));
+    EXPECT_TRUE(text.endsWith(" ===\r\n"));
 }
 
 TEST_F(LifecycleTest, WindowStructureTimersAndButtons)

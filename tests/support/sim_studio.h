@@ -9,6 +9,8 @@
 #include "core/time_texts.h"
 #include "players/cart_firing.h"
 #include "players/player.h"
+#include "players/sequencer.h"
+#include "log/play_log.h"
 #include "support/fake_dialogs.h"
 #include "support/tone_files.h"
 
@@ -33,8 +35,14 @@ public:
         p2 = std::make_unique<Player>(PlayerTraits::channel2(), engine, channels, *wall, cfg, shared, dialogs, clock, timer2);
         p1->other = p2.get();
         p2->other = p1.get();
+        QDir().mkpath(logsFolder());
+        playLog = std::make_unique<PlayLog>(clock, dialogs, [this] { return logsFolder(); });
         for (Player *p : {p1.get(), p2.get()})
-            p->writeLogLine = [this](const QString &line) { log << line; };
+            p->writeLogLine = [this](const QString &line) {
+                log << line;
+                playLog->grava_log(line);
+            };
+        seq = std::make_unique<Sequencer>(*wall, *p1, *p2, engine, cfg, shared, dialogs);
         wall->stillPlayingText = [](int cart) { return QStringLiteral("O cartucho nº  %1 ainda está tocando. Aguarde-o parar.").arg(cart); };
         firing = std::make_unique<CartFiring>(*wall, *p1, *p2, engine, cfg, shared, dialogs, guard);
     }
@@ -67,6 +75,22 @@ public:
         }
     }
 
+    QString logsFolder() const { return dir.path() + "/logs"; }
+
+    // The lines of a day's log file.
+    QStringList logFile(const QDate &day) const
+    {
+        QFile f(logsFolder() + "/" + day.toString("MMddyyyy") + ".txt");
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+    bool playing(Player &p) { return p.stream() != 0 && engine.state(p.stream()) == StreamState::Playing; }
+
     double positionMs(Player &p)
     {
         const AudioHandle h = p.stream();
@@ -85,6 +109,8 @@ public:
     std::unique_ptr<Player> p1, p2;
     ManualTicker guard;
     std::unique_ptr<CartFiring> firing;
+    std::unique_ptr<PlayLog> playLog;
+    std::unique_ptr<Sequencer> seq;
     QStringList log;
 };
 

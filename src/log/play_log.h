@@ -1,0 +1,42 @@
+#pragma once
+// The daily play log: one text file a day ("mmddyyyy.txt") in the logs folder, one line
+// per item that went on air. Each line is opened, written, flushed and closed on its own,
+// so nothing is held back if the program dies; a line that cannot be written is reported
+// and lost, and playback goes on.
+#include "core/clock.h"
+#include "core/operator_dialogs.h"
+
+#include <QString>
+#include <functional>
+
+namespace qv {
+
+class PlayLog {
+public:
+    // `logsFolder` is read at every write: the setting may change while the program runs.
+    PlayLog(IClock &clock, IOperatorDialogs &dialogs, std::function<QString()> logsFolder);
+
+    static const QString &columnHeader();
+
+    // The day's file for a moment.
+    QString pathFor(const QDateTime &when) const;
+    QString fileName(const QDate &day) const;
+
+    // Appends s and CR LF to the day's file. False (after telling the operator) when it could not.
+    bool grava_log(const QString &s);
+
+    // The lines of a run and of the switch.
+    void writeStartLines();
+    void writeEndLine();
+    void writeSwitchLine(bool enabled);
+
+    // "date time" as the start and end lines show it.
+    QString dateAndTime() const;
+
+private:
+    IClock &clock_;
+    IOperatorDialogs &dialogs_;
+    std::function<QString()> logsFolder_;
+};
+
+} // namespace qv

@@ -1,0 +1,66 @@
+#include "switches_view.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace qv {
+
+SwitchesView::SwitchesView(Sequencer &seq, const AppSettings &cfg, const PlayerShared &shared, QWidget *parent)
+    : QWidget(parent), seq_(seq), cfg_(cfg), shared_(shared)
+{
+    setObjectName(QStringLiteral("Panel_switches"));
+    auto *h = new QHBoxLayout(this);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    auto box = [&](const char *name, const QString &caption, void (Sequencer::*handler)(bool)) {
+        auto *b = new QCheckBox(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+        connect(b, &QCheckBox::toggled, this, [this, handler](bool on) {
+            if (!refreshing_)
+                (seq_.*handler)(on);
+        });
+        h->addWidget(b);
+        return b;
+    };
+    mix_ = box("CHK_MIX", QStringLiteral("MIX1+2"), &Sequencer::CHK_MIXClick);
+    fade_ = box("chk_fade", QStringLiteral("FADE"), &Sequencer::chk_fadeClick);
+    auto_ = box("chk_auto", QStringLiteral("AUTO"), &Sequencer::CHK_AUTOClick);
+    infinity_ = new QLabel(QStringLiteral("∞"), this);
+    infinity_->setObjectName(QStringLiteral("img_infinito"));
+    infinity_->setToolTip(QStringLiteral("the sequence runs round the page"));
+    infinity_->setStyleSheet(QStringLiteral("color: #ffd54a; font-size: 18px; font-weight: bold;"));
+    h->addWidget(infinity_);
+    stopAndPlay_ = box("ck_stop_and_play", QStringLiteral("Play2=Stop1"), &Sequencer::ck_stop_and_playClick);
+    mic_ = new QToolButton(this);
+    mic_->setObjectName(QStringLiteral("bt_mic"));
+    mic_->setText(QStringLiteral("MIC"));
+    mic_->setToolTip(QStringLiteral("Microphone: lower both players"));
+    mic_->setCheckable(true);
+    mic_->setMinimumSize(48, 30);
+    connect(mic_, &QToolButton::clicked, this, [this] { seq_.bt_micClick(); });
+    h->addWidget(mic_);
+    connect(&seq_, &Sequencer::changed, this, &SwitchesView::refresh);
+    refresh();
+}
+
+void SwitchesView::refresh()
+{
+    refreshing_ = true;
+    mix_->setChecked(seq_.switches.mix);
+    fade_->setChecked(seq_.switches.fade);
+    auto_->setChecked(seq_.switches.autoOn);
+    stopAndPlay_->setChecked(seq_.switches.stopAndPlay);
+    stopAndPlay_->setEnabled(seq_.switches.stopAndPlayEnabled);
+    mic_->setChecked(shared_.micOn);
+    mic_->setStyleSheet(shared_.micOn ? QStringLiteral("background: #d32f2f; color: white; font-weight: bold;")
+                                      : QStringLiteral("font-weight: bold;"));
+    infinity_->setVisible(cfg_.stopblank != QStringLiteral("1"));
+    refreshing_ = false;
+}
+
+} // namespace qv
