@@ -81,18 +81,19 @@ void TMainForm::createSubsystems()
     for (Player *p : {player1_.get(), player2_.get()})
         p->writeLogLine = [this](const QString &line) { playLog_->grava_log(line); };
     sequencer_ = std::make_unique<Sequencer>(*wall_, *player1_, *player2_, *engine_, cfg, shared_, ctx_.dialogs, this);
-    sequencer_->pointerOverCart = [this](int cart) {
-        QWidget *b = wallView_ ? static_cast<QWidget *>(wallView_->cartButton(cart)) : nullptr;
+    auto cartButton = [this](int cart) -> QWidget * {
+        return wallView_ ? static_cast<QWidget *>(wallView_->cartButton(cart)) : nullptr;
+    };
+    sequencer_->pointerOverCart = [cartButton](int cart) {
+        QWidget *b = cartButton(cart);
         return b && b->isVisible() && b->rect().contains(b->mapFromGlobal(QCursor::pos()));
     };
-    sequencer_->movePointerToCart = [this](int cart) {
-        QWidget *b = wallView_ ? static_cast<QWidget *>(wallView_->cartButton(cart)) : nullptr;
-        if (b && b->isVisible())
+    sequencer_->movePointerToCart = [cartButton](int cart) {
+        if (QWidget *b = cartButton(cart); b && b->isVisible())
             QCursor::setPos(b->mapToGlobal(b->rect().center()));
     };
-    sequencer_->focusCart = [this](int cart) {
-        QWidget *b = wallView_ ? static_cast<QWidget *>(wallView_->cartButton(cart)) : nullptr;
-        if (b)
+    sequencer_->focusCart = [cartButton](int cart) {
+        if (QWidget *b = cartButton(cart))
             b->setFocus();
     };
     connect(Timer1, &QTimer::timeout, this, [this] { player1_->TimerTick(); });

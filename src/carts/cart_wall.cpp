@@ -364,19 +364,23 @@ void CartWall::bt_mudacorfonte()
     emit changed();
 }
 
-bool CartWall::Carrega_roteiro(const QString &pasta_rot)
+bool CartWall::loadScript(const QString &path, bool emptyFirst, std::initializer_list<int> footerColumns)
 {
     // Read into a fresh table first: a file that cannot be read leaves the page as it was.
     PageTable loaded;
-    const ScriptResult res = readScriptFile(pasta_rot, loaded);
+    const ScriptResult res = readScriptFile(path, loaded);
     if (!res.ok) {
         dialogs_.error(res.error);
         return false;
     }
-    nome_selecao[page] = pasta_rot;
+    if (emptyFirst) {
+        shownTable().clearCells();
+        limpa_grid();
+    }
+    nome_selecao[page] = path;
     setPageCaption(page);
-    script_dir = folderOf(pasta_rot);
-    fitLoadedPage(loaded, {4, 5, 6, 7});
+    script_dir = folderOf(path);
+    fitLoadedPage(loaded, footerColumns);
     tables_[page] = loaded;
     cur_cart = 1;
     cart_ch1 = 1;
@@ -384,6 +388,11 @@ bool CartWall::Carrega_roteiro(const QString &pasta_rot)
         paintCart(n, clBtnFace);
     atualiza_total();
     return true;
+}
+
+bool CartWall::Carrega_roteiro(const QString &pasta_rot)
+{
+    return loadScript(pasta_rot, false, {4, 5, 6, 7});
 }
 
 bool CartWall::shownPageBusy() const
@@ -391,33 +400,21 @@ bool CartWall::shownPageBusy() const
     return (canal[1].cart != 0 && canal[1].page == page) || (canal[2].cart != 0 && canal[2].page == page);
 }
 
+bool CartWall::refuseWhileShownPagePlays()
+{
+    if (!shownPageBusy())
+        return false;
+    // Name the cart that actually plays on this page.
+    const int playing = (canal[1].cart != 0 && canal[1].page == page) ? canal[1].cart : canal[2].cart;
+    dialogs_.message(stillPlayingText ? stillPlayingText(playing) : QString::number(playing));
+    return true;
+}
+
 bool CartWall::OpenPlaylist2(const QString &rotname)
 {
-    if (shownPageBusy()) {
-        // Name the cart that actually plays on this page.
-        const int playing = (canal[1].cart != 0 && canal[1].page == page) ? canal[1].cart : canal[2].cart;
-        dialogs_.message(stillPlayingText ? stillPlayingText(playing) : QString::number(playing));
+    if (refuseWhileShownPagePlays())
         return false;
-    }
-    PageTable loaded;
-    const ScriptResult res = readScriptFile(rotname, loaded);
-    if (!res.ok) {
-        dialogs_.error(res.error);
-        return false;
-    }
-    shownTable().clearCells();
-    limpa_grid();
-    nome_selecao[page] = rotname;
-    setPageCaption(page);
-    script_dir = folderOf(rotname);
-    fitLoadedPage(loaded, {4, 6});
-    tables_[page] = loaded;
-    cur_cart = 1;
-    cart_ch1 = 1;
-    for (int n = 1; n <= kCartsPerPage; ++n)
-        paintCart(n, clBtnFace);
-    atualiza_total();
-    return true;
+    return loadScript(rotname, true, {4, 6});
 }
 
 void CartWall::SaveDadosPage(int pagina, const QString &pasta)
@@ -442,24 +439,13 @@ void CartWall::bt_newClick()
 
 void CartWall::bt_openClick()
 {
-    if (shownPageBusy()) {
-        const int playing = (canal[1].cart != 0 && canal[1].page == page) ? canal[1].cart : canal[2].cart;
-        dialogs_.message(stillPlayingText ? stillPlayingText(playing) : QString::number(playing));
+    if (refuseWhileShownPagePlays())
         return;
-    }
     const QString folder = nome_selecao[page].isEmpty() ? script_dir : folderOf(nome_selecao[page]);
     const QString file = dialogs_.openFileName(kTitle, folder, kFilter);
     if (file.isEmpty())
         return;
-    PageTable probe;
-    const ScriptResult res = readScriptFile(file, probe);
-    if (!res.ok) {
-        dialogs_.error(res.error);
-        return;
-    }
-    shownTable().clearCells();
-    limpa_grid();
-    if (Carrega_roteiro(file))
+    if (loadScript(file, true, {4, 5, 6, 7}))
         SaveDadosPage(page, file);
 }
 

@@ -134,6 +134,8 @@ signals:
     void changed();
 
 private:
+    bool loadScript(const QString &path, bool emptyFirst, std::initializer_list<int> footerColumns);
+    bool refuseWhileShownPagePlays();
     void paintCart(int n, qint32 fallbackColour);
     void setPanelIdleUnlessMarked(int n);
     bool reserved(qint32 colour) const { return colour == clRed || colour == clYellow; }

@@ -1,6 +1,7 @@
 #include "cart_wall_view.h"
 
 #include "controls/bgr_color.h"
+#include "controls/click_label.h"
 #include "controls/torv_par_button.h"
 
 #include <QApplication>
@@ -13,27 +14,6 @@
 #include <QVBoxLayout>
 
 namespace qv {
-
-// A label that reports left clicks and right-button releases, as the number panels
-// and duration labels need.
-class ClickPanel : public QLabel {
-public:
-    std::function<void()> onClick;
-    std::function<void()> onRightRelease;
-    using QLabel::QLabel;
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && onClick)
-            onClick();
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::RightButton && onRightRelease)
-            onRightRelease();
-    }
-};
 
 namespace {
 
@@ -143,7 +123,7 @@ QWidget *CartWallView::makeCart(int n)
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(2);
 
-    auto *panel = new ClickPanel(QString::number(n), cell);
+    auto *panel = new ClickLabel(QString::number(n), cell);
     panel->setObjectName(QStringLiteral("ncart_%1").arg(n));
     panel->setAlignment(Qt::AlignCenter);
     panel->setFixedWidth(30);
@@ -178,7 +158,7 @@ QWidget *CartWallView::makeCart(int n)
 
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(2);
-    auto *duration = new ClickPanel(QStringLiteral("00:00"), cell);
+    auto *duration = new ClickLabel(QStringLiteral("00:00"), cell);
     duration->setObjectName(QStringLiteral("lbl_duracao_%1").arg(n));
     duration->setToolTip(QStringLiteral("click direito p/ apagar"));
     duration->onRightRelease = [this, n] { wall_.lbl_duracao_1MouseUp(n); };

@@ -14,7 +14,7 @@ class QPushButton;
 namespace qv {
 
 class TorvParButton;
-class ClickPanel;
+class ClickLabel;
 
 class CartWallView : public QWidget {
     Q_OBJECT
@@ -37,8 +37,8 @@ private:
 
     CartWall &wall_;
     std::array<TorvParButton *, kCartsPerPage + 1> buttons_{};
-    std::array<ClickPanel *, kCartsPerPage + 1> panels_{};
-    std::array<ClickPanel *, kCartsPerPage + 1> durations_{};
+    std::array<ClickLabel *, kCartsPerPage + 1> panels_{};
+    std::array<ClickLabel *, kCartsPerPage + 1> durations_{};
     std::array<QLineEdit *, kCartsPerPage + 1> finish_{};
     std::array<QPushButton *, kPages + 1> pages_{};
     QPushButton *eject_ = nullptr;

@@ -66,25 +66,16 @@ void CartFiring::bt_cart1Click(int n, bool ctrlHeld)
         return;
     }
     // 8. A second click on a playing cart stops it.
-    auto playingHere = [&](Player &p, int cart) {
-        return p.stream() != 0 && engine_.state(p.stream()) == StreamState::Playing && n == cart
-               && wall_.page == p.slot().page;
-    };
-    if (playingHere(p1_, wall_.cart_ch1)) {
-        if (wall_.cart(wall_.cart_ch1).panelColour == clRed) {
-            CartView &v = wall_.cart(wall_.cart_ch1);
+    for (Player *p : {&p1_, &p2_}) {
+        const int cart = p->cart_ch();
+        if (p->stream() == 0 || engine_.state(p->stream()) != StreamState::Playing || n != cart
+            || wall_.page != p->slot().page)
+            continue;
+        CartView &v = wall_.cart(cart);
+        if (v.panelColour == clRed) {
             v.panelColour = clBtnFace;
-            v.flatBorderColour = wall_.oldcolor1;
-            p1_.btnStopClick();
-        }
-        return;
-    }
-    if (playingHere(p2_, wall_.cart_ch2)) {
-        if (wall_.cart(wall_.cart_ch2).panelColour == clRed) {
-            CartView &v = wall_.cart(wall_.cart_ch2);
-            v.panelColour = clBtnFace;
-            v.flatBorderColour = wall_.oldcolor2;
-            p2_.btnStopClick();
+            v.flatBorderColour = p->oldcolor();
+            p->btnStopClick();
         }
         return;
     }

@@ -1,5 +1,6 @@
 #include "player_view.h"
 
+#include "controls/click_label.h"
 #include "controls/level_bar.h"
 #include "players/position_bar.h"
 
@@ -15,20 +16,6 @@
 namespace qv {
 
 namespace {
-
-// A label that reports clicks (the title stops the item).
-class ClickLabel : public QLabel {
-public:
-    std::function<void()> onClick;
-    using QLabel::QLabel;
-
-protected:
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && onClick)
-            onClick();
-    }
-};
 
 QString named(const char *base, int n)
 {

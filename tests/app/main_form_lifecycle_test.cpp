@@ -2,12 +2,19 @@
 #include "app/main_form.h"
 #include "i18n/message_catalogue.h"
 #include "support/fake_dialogs.h"
+#include "support/tone_files.h"
+#include "carts/cart_page.h"
+#include "carts/cart_row.h"
+#include "carts/script_file.h"
+#include "controls/torv_par_button.h"
 #include "windows/config_dialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QCheckBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -224,6 +231,46 @@ TEST_F(LifecycleTest, EveryRunWithLoggingAddsStartHeaderAndEndLines)
     EXPECT_EQ(text.count("=== END: "), 2);
     EXPECT_TRUE(text.startsWith("\r\n=== START: "));
     EXPECT_TRUE(text.endsWith(" ===\r\n"));
+}
+
+TEST_F(LifecycleTest, TheWallFiresCartsOntoThePlayers)
+{
+    qv::test::makeTone(dir.path(), "a.wav", 5.0, 0.5, 0.25, 8000);
+    qv::test::makeTone(dir.path(), "b.wav", 5.0, 0.5, 0.25, 8000);
+    qv::PageTable page = qv::createCartPage();
+    qv::writeCartRow(page, 1, qv::CartRow::media(1, dir.path() + "/", "a.wav", "00:05", 5000, {}, {}, qv::kDesignedCartColour));
+    qv::writeCartRow(page, 2, qv::CartRow::media(2, dir.path() + "/", "b.wav", "00:05", 5000, {}, {}, qv::kDesignedCartColour));
+    ASSERT_TRUE(qv::writeScriptFile(dir.path() + "/show.rot", page).ok);
+    writeSettings("[Config]\npri_vez=0\nMix=1\npage1=" + (dir.path() + "/show.rot").toUtf8() + "\n");
+
+    Run run(*this);
+    qv::TMainForm &f = *run.form;
+    EXPECT_TRUE(f.findChild<QCheckBox *>("CHK_MIX")->isChecked()); // switches as stored
+    EXPECT_FALSE(f.findChild<QCheckBox *>("ck_stop_and_play")->isEnabled());
+    EXPECT_EQ(f.findChild<QPushButton *>("bt_page1")->text(), "show");
+    auto *cart1 = f.findChild<qv::TorvParButton *>("bt_cart1");
+    ASSERT_NE(cart1, nullptr);
+    EXPECT_EQ(cart1->text(), "a.wav");
+    EXPECT_EQ(f.findChild<QLabel *>("lbl_duracao_1")->text(), "00:05");
+    EXPECT_EQ(f.findChild<QLabel *>("lbl_total")->text(), "00:00:10");
+
+    cart1->click();
+    EXPECT_EQ(f.wall().canal[1].cart, 1);
+    EXPECT_EQ(f.findChild<QLabel *>("lblfile")->text(), "a.wav");
+    EXPECT_EQ(f.findChild<QLabel *>("lblPosition_remain")->text(), "-00:05");
+    EXPECT_TRUE(f.Timer1->isActive());
+    f.engine().advance(1000);
+    f.player1().TimerTick();
+    EXPECT_EQ(f.findChild<QLabel *>("lblPosition_elapsed")->text(), "00:01");
+    EXPECT_EQ(f.findChild<QProgressBar *>("pbPosition")->value(), 20);
+
+    // With MIX a second cart goes straight to player 2.
+    f.firing().janela1 = 200;
+    f.findChild<qv::TorvParButton *>("bt_cart2")->click();
+    EXPECT_EQ(f.wall().canal[2].cart, 2);
+    EXPECT_EQ(f.findChild<QLabel *>("lblfile2")->text(), "b.wav");
+    dialogs.answers = {true};
+    f.close();
 }
 
 TEST_F(LifecycleTest, WindowStructureTimersAndButtons)
