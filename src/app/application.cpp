@@ -9,9 +9,47 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QPointer>
 
 namespace qv {
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[0], &c, 1);
+}
+
+// SIGTERM (shutdown, logout) and SIGINT end the program the normal way: the message loop
+// ends, and the main window saves the settings and writes the log's end line.
+void quitOnTerminationSignals(QApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        char c = 0;
+        [[maybe_unused]] const auto n = ::read(signalPipe[1], &c, 1);
+        notifier->setEnabled(false);
+        // exit(), not quit(): quit() would close the windows and ask the close question.
+        QCoreApplication::exit(0);
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = onTerminate;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+} // namespace
 
 int runQuelvora(QApplication &app)
 {
@@ -27,6 +65,7 @@ int runQuelvora(QApplication &app)
         return 0; // the running program has been brought to the front
 
     applyStudioLook(app);
+    quitOnTerminationSignals(app);
 
     // A second start may arrive while the splash is up: remember it until there is a window to raise.
     QPointer<TMainForm> mainWindow;

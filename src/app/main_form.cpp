@@ -331,7 +331,7 @@ void TMainForm::FormDestroy()
     // 5. The output devices of the main players.
     channels_->LiberaDevices(static_cast<std::uint32_t>(cfg.canal1), static_cast<std::uint32_t>(cfg.canal2));
     // 7.
-    if (ctx_.run_ok && cfg.rec_log == QStringLiteral("1"))
+    if (cfg.rec_log == QStringLiteral("1"))
         playLog_->writeEndLine();
 }
 

@@ -228,6 +228,8 @@ Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>())
             m.devices.push_back(make_device(name, DeviceKind::Sdl));
         return;
     }
+    // The program decides what SIGTERM and SIGINT do; SDL must not swallow them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     m.sdl_ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     m.refresh_sdl_devices();
     m.worker = std::make_unique<DecodeWorker>();
@@ -793,6 +795,30 @@ std::uint32_t Engine::underruns(AudioHandle h)
     std::lock_guard lock(m.mutex);
     StreamCore* s = m.stream_of(h);
     return s ? s->underruns.load(std::memory_order_relaxed) : 0;
+}
+
+std::size_t Engine::stream_count() const
+{
+    const Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    std::size_t n = 0;
+    for (const Slot& slot : m.slots)
+        n += slot.stream ? 1 : 0;
+    return n;
+}
+
+std::size_t Engine::sync_count() const
+{
+    const Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    std::size_t n = 0;
+    for (const Slot& slot : m.slots) {
+        if (!slot.stream)
+            continue;
+        for (const auto& sync : slot.stream->syncs)
+            n += sync.id.load(std::memory_order_acquire) != 0 ? 1 : 0;
+    }
+    return n;
 }
 
 void Engine::advance(std::uint32_t ms)

@@ -98,6 +98,9 @@ public:
     // Device frame at which the latest play() was first heard; ~0 if not yet.
     std::uint64_t first_sample_frame(AudioHandle stream);
     std::uint32_t underruns(AudioHandle stream);
+    // Streams open and notifications waiting on them: what a long run must not pile up.
+    std::size_t stream_count() const;
+    std::size_t sync_count() const;
 
     // ---- manual engine: mixes every initialised device for ms of simulated time,
     // decoding on demand. Notifications fire inside this call.

@@ -62,8 +62,14 @@ TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds)
     const QByteArray log = first.readAllStandardError();
     EXPECT_TRUE(log.contains("raised by a second start")) << log.constData();
 
-    first.kill();
-    first.waitForFinished(5000);
+    // A shutdown's SIGTERM ends it the normal way: settings saved, no question asked.
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    QFile ini(cfg + "quelvora.ini");
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("[Size]"));
 }
 
 } // namespace
