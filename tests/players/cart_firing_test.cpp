@@ -109,6 +109,61 @@ TEST_F(Firing, PausedYellowCartOnChannelTwoResumes)
     EXPECT_TRUE(playing(*s.p2));
 }
 
+// The channel-choice table, row by row: what a click on cart 3 does with one player busy.
+TEST(FiringTable, ChannelChoice)
+{
+    enum class Busy { None, One, Two };
+    enum class State { Free, Playing, Fading, Loaded, Ended };
+    struct Row {
+        const char *mix, *stopAndPlay, *fade;
+        Busy busy;
+        State ch1, ch2; // afterwards
+    } rows[] = {
+        {"0", "1", "0", Busy::None, State::Playing, State::Free},
+        {"0", "1", "0", Busy::One, State::Ended, State::Playing},
+        {"0", "1", "1", Busy::One, State::Fading, State::Loaded},
+        {"0", "0", "0", Busy::One, State::Playing, State::Loaded},
+        {"0", "1", "0", Busy::Two, State::Playing, State::Ended},
+        {"0", "1", "1", Busy::Two, State::Loaded, State::Fading},
+        {"0", "0", "1", Busy::Two, State::Loaded, State::Playing},
+        {"1", "1", "1", Busy::One, State::Fading, State::Playing},
+        {"1", "0", "1", Busy::One, State::Playing, State::Playing},
+        {"1", "1", "0", Busy::Two, State::Playing, State::Playing},
+        {"1", "1", "1", Busy::Two, State::Playing, State::Fading},
+    };
+    for (const Row &r : rows) {
+        SimStudio s;
+        for (int n = 1; n <= 3; ++n)
+            s.putTone(n, 30.0, -1, 0.5, 0.25, 8000);
+        s.cfg.mix = r.mix;
+        s.cfg.stop_and_play = r.stopAndPlay;
+        s.cfg.fade = r.fade;
+        s.cfg.timefadein = 0;
+        if (r.busy == Busy::One)
+            s.p1->AudioOpenPlay(1);
+        if (r.busy == Busy::Two)
+            s.p2->AudioOpenPlay(2);
+        s.step(300);
+        s.firing->bt_cart1Click(3);
+        auto state = [&](qv::Player &p) {
+            if (!p.holdsCart())
+                return p.stream() == 0 && (&p == s.p1.get() ? r.busy == Busy::One : r.busy == Busy::Two) ? State::Ended
+                                                                                                           : State::Free;
+            if (p.statusfade)
+                return State::Fading;
+            return s.playing(p) ? State::Playing : State::Loaded;
+        };
+        const std::string row = std::string("mix ") + r.mix + " s&p " + r.stopAndPlay + " fade " + r.fade + " busy " +
+                                std::to_string(static_cast<int>(r.busy));
+        EXPECT_EQ(state(*s.p1), r.ch1) << row;
+        EXPECT_EQ(state(*s.p2), r.ch2) << row;
+        // The new cart is the one that plays or waits on the free player.
+        qv::Player &got = r.busy == Busy::One ? *s.p2 : *s.p1;
+        EXPECT_EQ(got.slot().cart, 3) << row;
+        EXPECT_TRUE(s.dialogs.messages.isEmpty()) << row;
+    }
+}
+
 TEST_F(Firing, TimeEntry)
 {
     int announced = 0;

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -40,6 +41,7 @@ TEST(Soak, TwentyFourHoursOfAutoMixAndFade)
     int started = 1;
     qv::AudioHandle last1 = s.p1->stream(), last2 = s.p2->stream();
     long rssAfterFirstHour = 0;
+    qsizetype logged = 0;
     const int totalSteps = hours * 3600 * 20;
     for (int i = 0; i < totalSteps; ++i) {
         s.step(50);
@@ -51,21 +53,33 @@ TEST(Soak, TwentyFourHoursOfAutoMixAndFade)
                 *last = h;
             }
         }
+        // The test's own copy of the lines must not count as growth: tally and drop them.
+        if (s.log.size() >= 64) {
+            logged += s.log.size();
+            s.log.clear();
+        }
         if (i == 3600 * 20)
             rssAfterFirstHour = residentKb();
         ASSERT_TRUE(s.playing(*s.p1) || s.playing(*s.p2)) << "silence at step " << i;
     }
     // One log line per item that ended; the one or two still on air have none yet.
     const int onAir = (s.playing(*s.p1) ? 1 : 0) + (s.playing(*s.p2) ? 1 : 0);
-    EXPECT_EQ(s.log.size(), started - onAir);
+    logged += s.log.size();
+    EXPECT_EQ(logged, started - onAir);
+    // ... and the day's files hold the same lines.
+    const qsizetype inFiles = s.logFile(QDate(2026, 12, 13)).size() + s.logFile(QDate(2026, 12, 14)).size();
+    EXPECT_EQ(inFiles, logged);
     const double expectedItems = hours * 3600.0 * 1000 / (cycleMs / 24);
     EXPECT_NEAR(started, expectedItems, expectedItems * 0.01);
     EXPECT_TRUE(s.dialogs.messages.isEmpty()) << s.dialogs.messages.join("\n").toStdString();
     // Streams are freed by whoever replaces them: at most the two players' own.
     EXPECT_LE(s.engine.stream_count(), 2u);
     EXPECT_LE(s.engine.sync_count(), 2u);
-    if (rssAfterFirstHour > 0)
-        EXPECT_LT(residentKb() - rssAfterFirstHour, 8 * 1024) << "resident memory grew";
+    if (rssAfterFirstHour > 0) {
+        EXPECT_LT(residentKb() - rssAfterFirstHour, 4 * 1024) << "resident memory grew";
+    }
+    std::printf("soak: %d hours, %d items, %lld log lines, resident %ld kB -> %ld kB\n", hours, started,
+                static_cast<long long>(logged), rssAfterFirstHour, residentKb());
 }
 
 } // namespace
