@@ -261,9 +261,9 @@ void CartWall::ncart_1Click(int n)
             }
         }
     } else if (cueMode) {
-        const QString path = row(n).fullPath();
-        if (!path.isEmpty() && showCue)
-            showCue(path);
+        // The cue window closes, takes the cart's file (maybe none) and shows only with one.
+        if (cueFile)
+            cueFile(row(n).fullPath());
     }
     emit changed();
 }
@@ -380,8 +380,20 @@ bool CartWall::loadScript(const QString &path, bool emptyFirst, std::initializer
     nome_selecao[page] = path;
     setPageCaption(page);
     script_dir = folderOf(path);
-    fitLoadedPage(loaded, footerColumns);
-    tables_[page] = loaded;
+    // The file's cells go into the page table; a cell the file does not name keeps what
+    // the table held (the captions and designed colours, or what limpa_grid wrote).
+    PageTable &t = tables_[page];
+    t.setColCount(loaded.colCount());
+    t.setRowCount(loaded.rowCount());
+    for (int c = 0; c < loaded.colCount(); ++c) {
+        t.setColWidth(c, loaded.colWidth(c));
+        for (int r = 0; r < loaded.rowCount(); ++r) {
+            const QString text = loaded.cell(c, r);
+            if (!text.isEmpty())
+                t.setCell(c, r, text);
+        }
+    }
+    fitLoadedPage(t, footerColumns);
     cur_cart = 1;
     cart_ch1 = 1;
     for (int n = 1; n <= kCartsPerPage; ++n)

@@ -58,7 +58,7 @@ public:
     bool autoOn = false;                              // the AUTO box
     std::function<bool(int channel)> channelHasStream; // channel 1 or 2 holds an open stream
     std::function<QString(int cart)> stillPlayingText; // msg101 + cart + msg102
-    std::function<void(const QString &path)> showCue;  // hand a file to the cue player
+    std::function<void(const QString &path)> cueFile;  // hand a cart's file (maybe empty) to the cue player
 
     // --- wall state ---
     int page = 1;

@@ -120,8 +120,10 @@ void Player::AudioOpenPlay(int indice)
         return;
 
     auto openFailed = [&](int code) {
-        wall_.cart(indice).panelColour = clBtnFace;
+        if (!traits.panelResetAfterMessage)
+            wall_.cart(indice).panelColour = clBtnFace;
         dialogs_.message(traits.openError + QString::number(code) + QStringLiteral("]- opening file: ") + path);
+        wall_.cart(indice).panelColour = clBtnFace;
         emit wall_.changed();
     };
     // 3.
@@ -134,6 +136,11 @@ void Player::AudioOpenPlay(int indice)
     if (inExtensionList(path, kVideoExtensions)) {
         if (shared_.video_state != QStringLiteral("0"))
             return;
+        // Without a window to show it, a video would lock both players: refuse it as unplayable.
+        if (!showVideo) {
+            openFailed(static_cast<int>(AudioError::NotAudio));
+            return;
+        }
         slot().cart = indice;
         slot().page = wall_.page;
         markOnAir();
@@ -249,8 +256,14 @@ QString Player::AudioPlay()
         stream() = 0;
         return traits.playFailure + QString::number(code) + QStringLiteral("]-");
     }
+    // One notification per item: a resume replaces the one set at the previous start
+    // (it has not fired), and a fade that is still running keeps ending the item.
+    if (!resuming)
+        statusfade = false;
+    if (sync() != 0)
+        engine_.remove_sync(h, sync());
     const SyncProc proc = traits.n == 1 ? &AudioChannels::fim_ch1 : &AudioChannels::fim_ch2;
-    sync() = engine_.set_sync(h, SyncKind::End, proc, &channels_);
+    sync() = engine_.set_sync(h, statusfade ? SyncKind::SlideEnd : SyncKind::End, proc, &channels_);
     if (sync() == 0) {
         const int code = static_cast<int>(engine_.last_error());
         engine_.free_stream(h);
@@ -321,6 +334,13 @@ void Player::bt_stopClick()
         return;
     engine_.set_position_bytes(stream(), 0);
     engine_.pause(stream());
+    if (statusfade) {
+        // The item stays loaded: the fade that was running must not end it later.
+        if (sync() != 0)
+            engine_.remove_sync(stream(), sync());
+        sync() = 0;
+        statusfade = false;
+    }
     markWaiting();
     display.pressed = PressedButton::Stop;
     wall_.calculando_timefinished[traits.n] = false;
@@ -469,6 +489,8 @@ void Player::OnEndPlayChan()
     engine_.stop(stream());
     engine_.free_stream(stream());
     stream() = 0;
+    sync() = 0;
+    statusfade = false;
     display.pressed = PressedButton::Eject;
     // 3. The player's page is shown while its cart is given back.
     const int shownPage = wall_.page;
@@ -506,6 +528,9 @@ void Player::finaliza()
     slot().cart = 0;
     slot().page = 0;
     nextplay = false;
+    statusfade = false;
+    stop_manual = false;
+    sync() = 0;
     display.pressed = PressedButton::Eject;
     emit changed();
 }

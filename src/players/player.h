@@ -27,6 +27,7 @@ struct PlayerTraits {
     QString videoPrefix;       // "CH1v - " / "CH2v - "
     QString preloadError;      // "E3491[" / "E3540["
     bool pressesPauseOnPreload = true;    // player 1 shows pause on a pre-loaded item
+    bool panelResetAfterMessage = false;  // player 2 keeps the cart's panel until the message is read
     bool emptyPathFails = true;           // player 1 reports an empty path as an open failure
     bool needsCartForPlayPause = false;   // player 2's play and pause need a cart
     bool nextAfterClearNeedsOtherCart = true; // player 1 shows NEXT on clearing only when player 2 holds a cart

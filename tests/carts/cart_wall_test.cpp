@@ -273,6 +273,22 @@ TEST_F(WallTest, ScriptButtonsSaveOpenAndRefuse)
     EXPECT_EQ(wall->cart(1).caption, "Morning && Co");
 }
 
+TEST_F(WallTest, AScriptFillsThePageTableItNames)
+{
+    // A script that names only the file of cart 1: the table keeps its captions and colours.
+    const QString path = cfg.scripts + "thin.rot";
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("9,26\r\n1,1,M\r\n2,1,c1.mp3\r\n8,1," + (dir.path() + "/").toUtf8() + "\r\n");
+    f.close();
+    audioFile("c1.mp3");
+    ASSERT_TRUE(wall->Carrega_roteiro(path));
+    EXPECT_EQ(wall->shownTable().cell(qv::kColColour, 1), QString::number(qv::kDesignedCartColour));
+    EXPECT_EQ(wall->cart(1).colour, qv::kDesignedCartColour);
+    EXPECT_EQ(wall->shownTable().cell(qv::kColFile, 0), "ARQUIVO");
+    EXPECT_EQ(wall->cart(1).caption, "c1.mp3");
+}
+
 TEST_F(WallTest, StartUpLoadsEveryReadablePage)
 {
     putMedia(1, 1000);

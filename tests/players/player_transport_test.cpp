@@ -1,5 +1,6 @@
 #include "support/sim_studio.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,6 +165,68 @@ TEST_F(Transport, RepeatRestartsTheItem)
     EXPECT_EQ(s.wall->canal[1].cart, 0);
     ASSERT_EQ(s.log.size(), 1);
     EXPECT_TRUE(s.log[0].startsWith("10:00:00 [CH1] - 10:00:00 L ")) << s.log[0].toStdString();
+}
+
+TEST_F(Transport, ManyResumesStillEndAndLogTheItem)
+{
+    s.cfg.rec_log = "1";
+    s.putTone(1, 3.0, -1, 0.5, 0.25, 8000);
+    s.p1->AudioOpenPlay(1);
+    for (int i = 0; i < 12; ++i) {
+        s.step(100);
+        s.p1->bt_pauseClick();
+        s.p1->bt_pauseClick();
+    }
+    EXPECT_TRUE(s.playing(*s.p1));
+    s.step(2000);
+    EXPECT_FALSE(s.p1->holdsCart());
+    EXPECT_EQ(s.log.size(), 1);
+}
+
+TEST_F(Transport, StopDuringAFadeKeepsTheItem)
+{
+    s.cfg.fade = "1";
+    s.cfg.timefadein = 1000;
+    s.cfg.timefadeout = 2000;
+    s.putTone(1, 20.0, -1, 0.5, 0.25, 8000);
+    s.p1->AudioOpenPlay(1);
+    s.step(2000);
+    s.p1->btnStopClick(); // operator fade-out
+    EXPECT_TRUE(s.p1->statusfade);
+    s.step(500);
+    s.p1->bt_stopClick(); // stopped mid-fade: loaded at 0
+    EXPECT_FALSE(s.p1->statusfade);
+    s.p1->bt_playClick();
+    s.step(4000); // past the fade-in and the old fade's length
+    EXPECT_TRUE(s.playing(*s.p1));
+    EXPECT_FLOAT_EQ(volumeOf(*s.p1), 1.0f);
+
+    // An eject during a fade leaves the player able to fade the next item.
+    s.p1->btnStopClick();
+    s.step(200);
+    s.p1->bt_ejectClick();
+    EXPECT_FALSE(s.p1->statusfade);
+    s.p1->AudioOpenPlay(1);
+    s.step(1500);
+    s.p1->btnStopClick();
+    EXPECT_TRUE(s.p1->statusfade);
+    s.step(2200);
+    EXPECT_FALSE(s.p1->holdsCart());
+}
+
+TEST_F(Transport, VideoCartWithoutAVideoWindowIsRefused)
+{
+    QFile(s.dir.path() + "/clip.mkv").open(QIODevice::WriteOnly);
+    qv::writeCartRow(s.wall->shownTable(), 1,
+                     qv::CartRow::media(1, s.dir.path() + "/", "clip.mkv", "00:10", 10000, {}, {}, qv::kDesignedCartColour));
+    s.putTone(2, 5.0, -1, 0.5, 0.25, 8000);
+    s.p1->AudioOpenPlay(1);
+    EXPECT_EQ(s.shared.video_state, "0");
+    ASSERT_EQ(s.dialogs.messages.size(), 1);
+    EXPECT_TRUE(s.dialogs.messages[0].startsWith("E1555[4]- opening file: "));
+    s.p2->AudioOpenPlay(2);
+    s.p2->bt_pauseClick(); // the players still answer
+    EXPECT_EQ(s.engine.state(s.p2->stream()), StreamState::Paused);
 }
 
 TEST_F(Transport, OpenFailuresAreReportedAndLeaveThePlayerEmpty)

@@ -60,8 +60,11 @@ TEST(Soak, TwentyFourHoursOfAutoMixAndFade)
         }
         if (i == 3600 * 20)
             rssAfterFirstHour = residentKb();
+        if (i > 0 && i % (3 * 3600 * 20) == 0)
+            std::printf("soak: %d h, resident %ld kB\n", i / (3600 * 20), residentKb());
         ASSERT_TRUE(s.playing(*s.p1) || s.playing(*s.p2)) << "silence at step " << i;
     }
+    const long rssAtEnd = residentKb(); // before the checks below read the log files
     // One log line per item that ended; the one or two still on air have none yet.
     const int onAir = (s.playing(*s.p1) ? 1 : 0) + (s.playing(*s.p2) ? 1 : 0);
     logged += s.log.size();
@@ -76,10 +79,10 @@ TEST(Soak, TwentyFourHoursOfAutoMixAndFade)
     EXPECT_LE(s.engine.stream_count(), 2u);
     EXPECT_LE(s.engine.sync_count(), 2u);
     if (rssAfterFirstHour > 0) {
-        EXPECT_LT(residentKb() - rssAfterFirstHour, 4 * 1024) << "resident memory grew";
+        EXPECT_LT(rssAtEnd - rssAfterFirstHour, 2 * 1024) << "resident memory grew";
     }
     std::printf("soak: %d hours, %d items, %lld log lines, resident %ld kB -> %ld kB\n", hours, started,
-                static_cast<long long>(logged), rssAfterFirstHour, residentKb());
+                static_cast<long long>(logged), rssAfterFirstHour, rssAtEnd);
 }
 
 } // namespace
