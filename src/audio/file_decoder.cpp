@@ -152,6 +152,10 @@ AudioError FileDecoder::open(const std::string& path, int out_rate, bool prescan
         d->length_ = av_rescale_q(st->duration, st->time_base, AVRational{1, d->src_rate_});
     else if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0)
         d->length_ = av_rescale(fmt->duration, d->src_rate_, AV_TIME_BASE);
+    // A damaged header may claim any duration; past a week it is no estimate at all, and
+    // the byte arithmetic on it would overflow.
+    if (d->length_ < 0 || d->length_ > std::int64_t(d->src_rate_) * 7 * 24 * 3600)
+        d->length_ = 0;
 
     d->frame_ = av_frame_alloc();
     d->pkt_ = av_packet_alloc();
@@ -290,6 +294,7 @@ bool FileDecoder::convert_frame()
         if (nb <= 0 || rate < kMinRate || rate > kMaxRate)
             return false;
         pos_ += rate == src_rate_ ? nb : av_rescale(nb, src_rate_, rate);
+        consecutive_errors_ = 0; // errors only count while they come in a row
         return true;
     }
     if (nb <= 0 || !ensure_resampler()) {
@@ -370,7 +375,8 @@ AudioError FileDecoder::seek(std::int64_t src_frame)
         return AudioError::BadParameter;
     position_exact_ = false;
     stage_pos_ = stage_len_ = 0;
-    if (src_frame >= length_ && length_ > 0) {
+    // Only a counted length is the end for sure; an estimate may be short.
+    if (src_frame >= length_ && length_ > 0 && length_exact_) {
         pos_ = length_;
         skip_until_ = -1;
         finish();

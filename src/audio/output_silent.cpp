@@ -31,15 +31,25 @@ private:
     {
         using clock = std::chrono::steady_clock;
         std::vector<float> buffer(std::size_t(period_) * 2);
-        const auto start = clock::now();
+        auto start = clock::now();
         std::uint64_t frames = 0;
         std::unique_lock lock(mutex_);
         while (!stop_) {
             // Deadlines come from the frame count, so late wake-ups catch up instead of drifting.
-            const auto due = start + std::chrono::nanoseconds(frames * 1'000'000'000ull / std::uint64_t(mixer_.rate()));
-            if (clock::now() < due) {
+            // Whole seconds and the rest apart: frames * 1e9 would overflow after a few days.
+            const std::uint64_t rate = std::uint64_t(mixer_.rate());
+            const auto due = start + std::chrono::seconds(frames / rate) +
+                             std::chrono::nanoseconds((frames % rate) * 1'000'000'000ull / rate);
+            const auto now = clock::now();
+            if (now < due) {
                 cv_.wait_until(lock, due, [this] { return stop_; });
                 continue;
+            }
+            // After a suspend or a stalled machine, start counting afresh instead of
+            // rendering the missed minutes at once.
+            if (now - due > std::chrono::milliseconds(250)) {
+                start = now;
+                frames = 0;
             }
             lock.unlock();
             mixer_.render(buffer.data(), period_);

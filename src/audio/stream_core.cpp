@@ -181,6 +181,14 @@ void StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scrat
         if (state.compare_exchange_strong(expected, int(StreamState::Stopped), std::memory_order_acq_rel)) {
             position.store(end_position.load(std::memory_order_relaxed), std::memory_order_relaxed);
             m_was_playing = false;
+            // A slide still running when the file ends is over too: whoever waits for its
+            // end (a fade-out started a little before the end) must hear of it.
+            if (m_sliding) {
+                m_sliding = false;
+                m_volume = m_slide_target;
+                volume_now.store(m_volume, std::memory_order_relaxed);
+                fire(SyncKind::SlideEnd);
+            }
             fire(SyncKind::End);
         }
     }

@@ -89,6 +89,22 @@ TEST_F(Sequencing, AutoMixAndFadeSlideOutAndHandOver)
     EXPECT_FALSE(s.p1->holdsCart());
 }
 
+TEST_F(Sequencing, AFadeOutLongerThanWhatIsLeftStillEndsTheItem)
+{
+    // The fade starts between two ticks' worth before timefadeout is left, so the file
+    // runs out a little before the slide would reach 0.
+    s.cfg.rec_log = "1";
+    s.putTone(1, 10.03, -1, 0.5, 0.25, 8000);
+    s.seq->chk_fadeClick(true);
+    s.cfg.timefadein = 0;
+    s.p1->AudioOpenPlay(1);
+    s.step(6100);
+    EXPECT_TRUE(s.p1->statusfade);
+    s.step(4100);
+    EXPECT_FALSE(s.p1->holdsCart());
+    EXPECT_EQ(s.log.size(), 1);
+}
+
 TEST_F(Sequencing, ShortItemsNeitherFadeNorHandOverByTheTimer)
 {
     s.putTone(1, 4.0, -1, 0.5, 0.25, 8000);
