@@ -14,9 +14,11 @@ constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 }  // namespace
 
-DecodeWorker::DecodeWorker()
+DecodeWorker::DecodeWorker(int threads)
 {
-    thread_ = std::thread([this] { run(); });
+    threads = std::max(1, threads);
+    for (int i = 0; i < threads; ++i)
+        threads_.emplace_back([this, i] { run(std::size_t(i)); });
 }
 
 DecodeWorker::~DecodeWorker()
@@ -26,7 +28,8 @@ DecodeWorker::~DecodeWorker()
         stop_ = true;
     }
     cv_.notify_all();
-    thread_.join();
+    for (auto& t : threads_)
+        t.join();
 }
 
 void DecodeWorker::add(std::shared_ptr<StreamCore> stream)
@@ -34,7 +37,7 @@ void DecodeWorker::add(std::shared_ptr<StreamCore> stream)
     {
         std::lock_guard lock(mutex_);
         streams_.push_back(std::move(stream));
-        woken_ = true;
+        ++wakes_;
     }
     cv_.notify_all();
 }
@@ -49,32 +52,42 @@ void DecodeWorker::wake()
 {
     {
         std::lock_guard lock(mutex_);
-        woken_ = true;
+        ++wakes_;
     }
     cv_.notify_all();
 }
 
-void DecodeWorker::run()
+void DecodeWorker::run(std::size_t first)
 {
     std::vector<std::shared_ptr<StreamCore>> work;
     std::unique_lock lock(mutex_);
     while (!stop_) {
         work = streams_;
-        woken_ = false;
+        const std::uint64_t seen = wakes_;
         lock.unlock();
         bool more = false;
-        for (auto& s : work) {
-            if (s->producer_done.load(std::memory_order_acquire) || s->ring.writable() < kSliceFrames / 4)
+        // Each thread starts its round at a different stream so they spread over the list.
+        for (std::size_t k = 0; k < work.size(); ++k) {
+            StreamCore& s = *work[(first + k) % work.size()];
+            const bool seek = s.seek_wanted();
+            if (!seek && (s.producer_done.load(std::memory_order_acquire) || s.worker_room() < kSliceFrames / 4))
                 continue;
-            std::lock_guard decode(s->decode_mutex);
-            s->produce(std::min(kSliceFrames, s->ring.writable()));
-            if (!s->producer_done.load(std::memory_order_relaxed) && s->ring.writable() >= kSliceFrames / 4)
+            // Busy means another thread (or the controller) is decoding this stream: never
+            // queue behind a read that may hang, go on to the next stream.
+            std::unique_lock decode(s.decode_mutex, std::try_to_lock);
+            if (!decode.owns_lock())
+                continue;
+            if (seek)
+                s.apply_requested_seek();
+            if (s.worker_room() >= kSliceFrames / 4)
+                s.produce(std::min(kSliceFrames, s.worker_room()));
+            if (!s.producer_done.load(std::memory_order_relaxed) && s.worker_room() >= kSliceFrames / 4)
                 more = true;
         }
         work.clear();  // a freed stream may be destroyed here, never on the mixing thread
         lock.lock();
         if (!more && !stop_)
-            cv_.wait_for(lock, kPollInterval, [this] { return stop_ || woken_; });
+            cv_.wait_for(lock, kPollInterval, [&] { return stop_ || wakes_ != seen; });
     }
 }
 

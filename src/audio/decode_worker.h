@@ -1,8 +1,12 @@
 #pragma once
 // Background decoding: keeps every registered stream's ring filled ahead of the mixer.
-// The mixer never signals this thread (that could block); the worker looks at the rings
-// every few milliseconds and the controller wakes it after opening, seeking or playing.
+// The mixer never signals these threads (that could block); they look at the rings every
+// few milliseconds and the controller wakes them after opening, seeking or playing.
+// A few threads share the streams, each stream decoded by one of them at a time: a file
+// whose read hangs (a network share gone away) holds one thread, the others keep the
+// remaining streams filled.
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -14,7 +18,9 @@ class StreamCore;
 
 class DecodeWorker {
 public:
-    DecodeWorker();
+    static constexpr int kDefaultThreads = 3;
+
+    explicit DecodeWorker(int threads = kDefaultThreads);
     ~DecodeWorker();
 
     void add(std::shared_ptr<StreamCore> stream);
@@ -22,14 +28,14 @@ public:
     void wake();
 
 private:
-    void run();
+    void run(std::size_t first);
 
     std::mutex mutex_;
     std::condition_variable cv_;
     std::vector<std::shared_ptr<StreamCore>> streams_;
     bool stop_ = false;
-    bool woken_ = false;
-    std::thread thread_;
+    std::uint64_t wakes_ = 0;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace qv

@@ -171,6 +171,7 @@ struct Engine::Impl {
             return;
         std::shared_ptr<StreamCore> s = std::move(slot->stream);
         s->state.store(int(StreamState::Stopped), std::memory_order_release);
+        s->disarm_syncs(!config.manual);
         if (slot->fx)
             fx_streams.erase(slot->fx);
         slot->fx = 0;
@@ -190,12 +191,27 @@ struct Engine::Impl {
         retire(std::move(r));
     }
 
-    void prefill(StreamCore& s, std::size_t frames)
+    std::size_t prefill_frames(const StreamCore& s) const
     {
-        if (config.manual || s.producer_done.load(std::memory_order_acquire))
+        return std::size_t(devices[std::size_t(s.device)].mixer->max_period()) * kPrefillPeriods;
+    }
+
+    void prefill(StreamCore& s)
+    {
+        if (config.manual)
             return;
-        std::lock_guard lock(s.decode_mutex);
-        s.produce(std::min(frames, s.ring.writable()));
+        const std::size_t frames = prefill_frames(s);
+        if (!s.seek_wanted() && (s.producer_done.load(std::memory_order_acquire) || s.fresh_frames() >= frames))
+            return;
+        // Held by a worker only while it decodes this very stream, which fills it anyway;
+        // waiting would put the UI thread behind a file read that may be stuck.
+        std::unique_lock lock(s.decode_mutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            return;
+        s.apply_requested_seek();
+        const std::size_t fresh = s.fresh_frames();
+        if (!s.producer_done.load(std::memory_order_relaxed) && fresh < frames)
+            s.produce(std::min(frames - fresh, s.ring.writable()));
     }
 
     void release_device(Device& d)
@@ -431,8 +447,9 @@ AudioHandle Engine::create_stream(const std::string& utf8_path, bool prescan)
         m.config.manual ? std::size_t(period) * 8
                         : std::max<std::size_t>(std::size_t(period) * kPrefillPeriods * 2,
                                                 std::size_t(m.decode_ahead_ms) * std::size_t(d.mixer->rate()) / 1000);
-    auto s = std::make_shared<StreamCore>(h, m.current, d.mixer->rate(), std::move(decoder), ring_frames);
-    m.prefill(*s, std::size_t(period) * kPrefillPeriods);
+    const std::size_t reserve = m.config.manual ? 0 : std::size_t(period) * kPrefillPeriods;
+    auto s = std::make_shared<StreamCore>(h, m.current, d.mixer->rate(), std::move(decoder), ring_frames, reserve);
+    m.prefill(*s);
     slot.stream = s;
     slot.last_volume = VolumeCommand{};
     slot.fx = 0;
@@ -451,7 +468,7 @@ bool Engine::play(AudioHandle h)
     StreamCore* s = m.stream_of(h);
     if (!s)
         return false;
-    m.prefill(*s, std::size_t(m.config.period_frames) * kPrefillPeriods);
+    m.prefill(*s);
     s->state.store(int(StreamState::Playing), std::memory_order_release);
     if (m.worker)
         m.worker->wake();
@@ -477,6 +494,7 @@ bool Engine::stop(AudioHandle h)
     if (!s)
         return false;
     s->state.store(int(StreamState::Stopped), std::memory_order_release);
+    s->disarm_syncs(!m.config.manual);
     return m.ok();
 }
 
@@ -513,10 +531,7 @@ bool Engine::stream_info(AudioHandle h, StreamInfo& out)
     out.channels = s->src_channels;
     out.device = s->device;
     out.length_exact = s->length_exact.load(std::memory_order_relaxed);
-    {
-        std::lock_guard decode(s->decode_mutex);
-        out.codec = s->decoder->codec_name();
-    }
+    out.codec = s->codec;
     return m.ok();
 }
 
@@ -540,9 +555,13 @@ std::int64_t Engine::position_bytes(AudioHandle h)
         return -1;
     m.ok();
     // Until the mixer has taken a new position over, report the one asked for.
-    const bool pending = s->seek_applied.load(std::memory_order_acquire) != s->seek_done.load(std::memory_order_relaxed);
-    const std::int64_t frames = pending ? s->seek_base.load(std::memory_order_relaxed)
-                                        : s->position.load(std::memory_order_relaxed);
+    std::int64_t frames;
+    if (s->seek_wanted())
+        frames = s->seek_target.load(std::memory_order_relaxed);
+    else if (s->seek_applied.load(std::memory_order_acquire) != s->seek_done.load(std::memory_order_relaxed))
+        frames = s->seek_base.load(std::memory_order_relaxed);
+    else
+        frames = s->position.load(std::memory_order_relaxed);
     return frames * s->src_channels * 2;
 }
 
@@ -557,26 +576,17 @@ bool Engine::set_position_bytes(AudioHandle h, std::int64_t bytes)
         return m.fail(AudioError::BadParameter);
     const std::int64_t frames = bytes / (s->src_channels * 2);
     AudioError e;
-    s->seek_started.fetch_add(1, std::memory_order_seq_cst);
-    {
+    if (m.config.manual) {
         std::lock_guard decode(s->decode_mutex);
-        const std::int64_t length = s->length.load(std::memory_order_relaxed);
-        const bool beyond = length > 0 && frames >= length && s->length_exact.load(std::memory_order_relaxed);
-        e = beyond ? s->decoder->seek(std::max(frames, s->decoder->length_frames())) : s->decoder->seek(frames);
-        s->producer_done.store(false, std::memory_order_relaxed);
-        s->seek_discard_to.store(s->ring.write_index(), std::memory_order_relaxed);
-        std::int64_t base = frames;
-        if (s->decoder->exhausted()) {
-            base = beyond ? length : std::min(frames, s->decoder->source_position());
-            s->end_position.store(base, std::memory_order_relaxed);
-            s->producer_done.store(true, std::memory_order_relaxed);
-        }
-        s->seek_base.store(base, std::memory_order_relaxed);
         // Manual engines mix on this thread, so the old audio can go now and the next
         // advance() decodes from the new place.
-        if (m.config.manual)
-            s->ring.discard_to(s->ring.write_index());
-        s->seek_done.fetch_add(1, std::memory_order_release);
+        e = s->seek(frames, 0, true);
+    } else if (std::unique_lock decode(s->decode_mutex, std::try_to_lock); decode.owns_lock()) {
+        e = s->seek(frames, m.prefill_frames(*s), false);
+    } else {
+        // A worker is reading this file, and the read may hang: leave the seek to it.
+        s->request_seek(frames);
+        e = AudioError::Ok;
     }
     if (m.worker)
         m.worker->wake();

@@ -8,7 +8,14 @@
 //    call too, but the "current device" is shared by all callers.
 //  - Mixing: one per initialised device (SDL callback / silent clock). It runs the
 //    SyncProc notifications. On a manual engine there is none: advance() mixes.
-//  - Decoding: one worker thread fills streams' buffers (none on a manual engine).
+//  - Decoding: a few worker threads fill streams' buffers, each stream by one of them at a
+//    time (none on a manual engine). Controller calls never wait for a file read: a seek
+//    asked for while a worker reads that file is carried out by the worker.
+//
+// Notifications: stop() and free_stream() remove every notification of the stream. When
+// they return, none of them runs any more, not even one whose event the mixing thread was
+// hearing at that moment; a player that stops an item and starts the next is never told of
+// the old item's end. Set them again before playing a stopped stream.
 //
 // Devices: 0 "No sound" (silent, always usable), 1 "Default" (the system default output,
 // or silent when there is no output at all), 2.. SDL's outputs by name.
@@ -62,7 +69,7 @@ public:
     AudioHandle create_stream(const std::string& utf8_path, bool prescan);
     bool play(AudioHandle stream);  // resumes where it stood
     bool pause(AudioHandle stream);
-    bool stop(AudioHandle stream);
+    bool stop(AudioHandle stream);  // also removes its notifications (see above)
     bool free_stream(AudioHandle stream);
     StreamState state(AudioHandle stream);  // Stopped for an invalid handle (error BadHandle)
     bool stream_info(AudioHandle stream, StreamInfo& out);
@@ -70,6 +77,9 @@ public:
     std::int64_t length_bytes(AudioHandle stream);    // -1 on error
     std::int64_t position_bytes(AudioHandle stream);  // -1 on error
     // At or beyond the end the stream ends (a playing stream fires End at the next period).
+    // The first period after it (and a play()) is already heard from the new position. When
+    // a worker is reading the file at that moment the seek is left to it: the call returns
+    // true, and a position that cannot be set ends the stream then.
     bool set_position_bytes(AudioHandle stream, std::int64_t bytes);
     double bytes_to_seconds(AudioHandle stream, std::int64_t bytes);        // < 0 on error
     std::int64_t seconds_to_bytes(AudioHandle stream, double seconds);      // -1 on error

@@ -32,6 +32,10 @@ constexpr const char* kFormatWhitelist =
 // row that yield no audio, or this many decode errors in a row.
 constexpr int kMaxStepsWithoutOutput = 20000;
 constexpr int kMaxConsecutiveErrors = 500;
+// Frames dropped on the way to a seek target are progress, not damage, and do not count
+// as steps without output. Their own bound: a demuxer cannot land before the start, so
+// dropping more than the target plus this much audio means the timestamps never reach it.
+constexpr std::int64_t kSkipSlackSeconds = 600;
 
 // Decoders of damaged data can emit NaN, infinities or huge values; the mixer must never see them.
 constexpr float kSampleLimit = 2.0f;
@@ -220,10 +224,16 @@ bool FileDecoder::decode_more()
     for (int step = 0; step < kMaxStepsWithoutOutput; ++step) {
         int r = avcodec_receive_frame(dec_, frame_);
         if (r == 0) {
+            skipped_ = false;
             const bool produced = convert_frame();
             av_frame_unref(frame_);
             if (produced)
                 return true;
+            if (skipped_) {
+                if (skipped_frames_ > skip_limit_)
+                    break;
+                step = -1;  // the loop's ++ makes it 0
+            }
             continue;
         }
         if (r == AVERROR_EOF || (r == AVERROR(EAGAIN) && draining_)) {
@@ -321,6 +331,8 @@ bool FileDecoder::convert_frame()
         const std::int64_t end = start + to_src(nb);
         if (end <= skip_until_) {
             pos_ = end;
+            skipped_ = true;
+            skipped_frames_ += to_src(nb);
             return false;
         }
         if (start < skip_until_) {
@@ -399,6 +411,8 @@ AudioError FileDecoder::seek(std::int64_t src_frame)
     consecutive_errors_ = 0;
     pos_ = src_frame;
     skip_until_ = src_frame;
+    skipped_frames_ = 0;
+    skip_limit_ = src_frame + std::int64_t(src_rate_) * kSkipSlackSeconds;
     return AudioError::Ok;
 }
 

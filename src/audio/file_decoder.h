@@ -82,6 +82,9 @@ private:
     int consecutive_errors_ = 0;
     std::int64_t pos_ = 0;
     std::int64_t skip_until_ = -1;
+    bool skipped_ = false;               // the last frame was dropped on the way to skip_until_
+    std::int64_t skipped_frames_ = 0;    // source frames dropped since the seek
+    std::int64_t skip_limit_ = 0;
     bool position_exact_ = true;
     bool counting_ = false;  // pre-scan copy: count frames, convert nothing
 };

@@ -2,18 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace qv {
 
 StreamCore::StreamCore(AudioHandle h, int dev, int dev_rate, std::unique_ptr<FileDecoder> dec,
-                       std::size_t ring_frames)
+                       std::size_t ring_frames, std::size_t reserve)
     : handle(h),
       device(dev),
       device_rate(dev_rate),
       src_rate(dec->src_rate()),
       src_channels(dec->src_channels()),
+      codec(dec->codec_name()),
+      reserve_frames(reserve),
       decoder(std::move(dec)),
-      ring(ring_frames)
+      ring(ring_frames + reserve)
 {
     length.store(decoder->length_frames());
     length_exact.store(decoder->length_exact());
@@ -38,18 +41,122 @@ void StreamCore::produce(std::size_t max_frames)
     }
 }
 
+std::size_t StreamCore::worker_room() const
+{
+    const std::size_t free = ring.writable();
+    return free > reserve_frames ? free - reserve_frames : 0;
+}
+
+AudioError StreamCore::seek(std::int64_t frames, std::size_t prefill_frames, bool discard_now)
+{
+    std::uint32_t ticket;
+    {
+        std::lock_guard lock(m_request_mutex);
+        m_requested = -1;  // this one is newer
+        seek_target.store(frames, std::memory_order_relaxed);
+        // Until seek_done catches up the mixer plays nothing of this stream, so neither the
+        // old audio nor a half-prepared new position is heard.
+        ticket = seek_started.fetch_add(1, std::memory_order_seq_cst) + 1;
+    }
+    return seek_now(frames, prefill_frames, discard_now, ticket);
+}
+
+void StreamCore::request_seek(std::int64_t frames)
+{
+    std::lock_guard lock(m_request_mutex);
+    m_requested = frames;
+    seek_target.store(frames, std::memory_order_relaxed);
+    seek_started.fetch_add(1, std::memory_order_seq_cst);
+}
+
+void StreamCore::apply_requested_seek()
+{
+    std::int64_t frames;
+    std::uint32_t ticket;
+    {
+        std::lock_guard lock(m_request_mutex);
+        if (m_requested < 0)
+            return;
+        frames = m_requested;
+        m_requested = -1;
+        ticket = seek_started.load(std::memory_order_seq_cst);
+    }
+    // A failed seek ends the stream; there is no caller left to tell.
+    seek_now(frames, reserve_frames, false, ticket);
+}
+
+AudioError StreamCore::seek_now(std::int64_t frames, std::size_t prefill_frames, bool discard_now,
+                                std::uint32_t ticket)
+{
+    const std::int64_t len = length.load(std::memory_order_relaxed);
+    const bool beyond = len > 0 && frames >= len && length_exact.load(std::memory_order_relaxed);
+    const AudioError e = beyond ? decoder->seek(std::max(frames, decoder->length_frames())) : decoder->seek(frames);
+    producer_done.store(false, std::memory_order_relaxed);
+    seek_discard_to.store(ring.write_index(), std::memory_order_relaxed);
+    std::int64_t base = frames;
+    if (decoder->exhausted()) {
+        base = beyond ? len : std::min(frames, decoder->source_position());
+        end_position.store(base, std::memory_order_relaxed);
+        producer_done.store(true, std::memory_order_relaxed);
+    }
+    seek_base.store(base, std::memory_order_relaxed);
+    if (discard_now)
+        ring.discard_to(ring.write_index());
+    // The new audio goes behind the old, into the room the worker leaves free; the mixer
+    // drops the old part when it takes the seek over.
+    if (prefill_frames > 0)
+        produce(std::min(prefill_frames, ring.writable()));
+    seek_done.store(ticket, std::memory_order_release);
+    return e;
+}
+
+std::size_t StreamCore::fresh_frames() const
+{
+    const std::uint64_t w = ring.write_index();
+    if (seek_applied.load(std::memory_order_acquire) != seek_done.load(std::memory_order_acquire)) {
+        const std::uint64_t from = seek_discard_to.load(std::memory_order_relaxed);
+        return w > from ? std::size_t(w - from) : 0;
+    }
+    return ring.readable();
+}
+
+namespace {
+// Set while this thread runs a notification, so a callback that breaks the rules and
+// calls the engine cannot make disarm_syncs() wait for itself.
+thread_local bool t_in_notification = false;
+}  // namespace
+
 void StreamCore::fire(SyncKind kind)
 {
+    // Announced before any slot is looked at: disarm_syncs() clears the slots first and then
+    // waits for m_firing to drop, so either this call sees the cleared slots or the
+    // controller waits until its callbacks are done (all seq_cst, one total order).
+    m_firing.fetch_add(1, std::memory_order_seq_cst);
     for (auto& slot : syncs) {
-        AudioHandle id = slot.id.load(std::memory_order_acquire);
+        AudioHandle id = slot.id.load(std::memory_order_seq_cst);
         if (id == 0 || slot.kind.load(std::memory_order_relaxed) != int(kind))
             continue;
         SyncProc proc = slot.proc.load(std::memory_order_relaxed);
         void* user = slot.user.load(std::memory_order_relaxed);
         // Claiming the slot makes the notification one-time even against a concurrent removal.
-        if (slot.id.compare_exchange_strong(id, 0, std::memory_order_acq_rel) && proc)
+        if (slot.id.compare_exchange_strong(id, 0, std::memory_order_seq_cst) && proc) {
+            t_in_notification = true;
             proc(id, handle, 0, user);
+            t_in_notification = false;
+        }
     }
+    m_firing.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+void StreamCore::disarm_syncs(bool wait_for_mixer)
+{
+    for (auto& slot : syncs)
+        slot.id.exchange(0, std::memory_order_seq_cst);
+    if (!wait_for_mixer || t_in_notification)
+        return;
+    // Only as long as a callback that sets a flag: the mixing thread never waits here.
+    while (m_firing.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
 }
 
 void StreamCore::apply_requests()

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "audio/agc.h"
 #include "audio/audio_types.h"
@@ -36,8 +37,10 @@ class StreamCore {
 public:
     static constexpr int kMaxSyncs = 8;
 
+    // reserve_frames of the ring are kept free by the worker for the audio of a new
+    // position (see seek()).
     StreamCore(AudioHandle handle, int device, int device_rate, std::unique_ptr<FileDecoder> decoder,
-               std::size_t ring_frames);
+               std::size_t ring_frames, std::size_t reserve_frames = 0);
 
     // ---- fixed at creation
     const AudioHandle handle;
@@ -45,12 +48,33 @@ public:
     const int device_rate;
     const int src_rate;
     const int src_channels;
+    const std::string codec;  // copied so asking for it never waits for a file read
+    const std::size_t reserve_frames;
 
     // ---- producer side (hold decode_mutex)
     std::mutex decode_mutex;
     std::unique_ptr<FileDecoder> decoder;
     // Decodes up to max_frames into the ring; marks the end when the file is exhausted.
     void produce(std::size_t max_frames);
+    // How much the background worker may still decode: it stops short of reserve_frames,
+    // so a seek always finds room for the new position's first periods even while the
+    // ring is full of old audio that the mixer has not dropped yet.
+    std::size_t worker_room() const;
+    // Controller, holding decode_mutex. Moves the decoder to src_frame and decodes up to
+    // prefill_frames of the new position before the mixer may take it over, so a play()
+    // that follows is heard from its first period. discard_now drops the old audio at once
+    // (only when the caller is also the mixing thread, as on a manual engine).
+    AudioError seek(std::int64_t src_frame, std::size_t prefill_frames, bool discard_now);
+    // Controller, when decode_mutex is busy: whoever holds it next (a worker, or play())
+    // carries the seek out, so the controller never waits for a file read. Until then the
+    // mixer plays nothing of this stream and position_bytes reports the target.
+    void request_seek(std::int64_t src_frame);
+    // Holding decode_mutex: carries out a requested seek, prefilling reserve_frames.
+    void apply_requested_seek();
+    bool seek_wanted() const
+    {
+        return seek_started.load(std::memory_order_acquire) != seek_done.load(std::memory_order_acquire);
+    }
     FrameRing ring;
     std::atomic<bool> producer_done{false};
     std::atomic<std::int64_t> end_position{0};  // source frames at the end (valid with producer_done)
@@ -61,10 +85,18 @@ public:
     std::atomic<std::uint32_t> seek_done{0};
     std::atomic<std::uint64_t> seek_discard_to{0};
     std::atomic<std::int64_t> seek_base{0};
+    std::atomic<std::int64_t> seek_target{0};  // the latest position asked for
     SeqBox<VolumeCommand> volume_box;
     SeqBox<AgcParams> agc_box;
     std::atomic<bool> agc_on{false};
     SyncSlot syncs[kMaxSyncs];
+    // Controller. Removes every notification of this stream; once it returns none of them
+    // runs any more, not even one the mixing thread was about to fire. wait_for_mixer is
+    // false where the caller is the mixing thread itself (a manual engine).
+    void disarm_syncs(bool wait_for_mixer);
+    // Frames of the current position already decoded: audio that a pending seek will
+    // drop does not count.
+    std::size_t fresh_frames() const;
 
     // ---- published by the mixing thread (and length by the producer)
     std::atomic<std::int64_t> length{0};  // source frames
@@ -85,6 +117,15 @@ private:
     void apply_requests();
     void fire(SyncKind kind);
     void publish_level(float l, float r, int frames);
+
+    std::atomic<int> m_firing{0};  // fire() in progress; disarm_syncs() waits it out
+
+    // A seek the controller left to the next holder of decode_mutex. Taken together with
+    // seek_started, so seek_done never claims a request that has not been carried out.
+    // Never touched by the mixer.
+    std::mutex m_request_mutex;
+    std::int64_t m_requested = -1;
+    AudioError seek_now(std::int64_t src_frame, std::size_t prefill_frames, bool discard_now, std::uint32_t ticket);
 
     // Mixing thread only.
     std::uint32_t m_seek_seen = 0;

@@ -159,6 +159,23 @@ TEST_F(ManualEngine, SetPositionMovesExactlyAndBeyondTheEndEndsTheStream)
     EXPECT_EQ(ends.load(), 2);
 }
 
+TEST_F(ManualEngine, SeekFarBehindWhereTheDemuxerLandsPlaysFromTheTarget)
+{
+    // 16-sample FLAC frames, the first 11 s in one cluster: the demuxer lands at its start,
+    // and reaching 10 s means dropping some 27000 frames first.
+    const std::string path = test::make_media(
+        "tiny_frames.mka", "aevalsrc=exprs=t/100|t/100:s=44100:d=12",
+        {"-c:a", "flac", "-frame_size", "16", "-cluster_time_limit", "11000", "-cluster_size_limit", "50000000"});
+    const AudioHandle h = open(path);
+    ASSERT_TRUE(engine.set_position_bytes(h, 10 * kBytesPerSecond));
+    engine.play(h);
+    engine.advance(100);
+    EXPECT_EQ(engine.state(h), StreamState::Playing);
+    EXPECT_EQ(engine.position_bytes(h), 10 * kBytesPerSecond + kBytesPerSecond / 10);
+    // The ramp t/100 tells where the audio heard came from.
+    EXPECT_NEAR(double(left(engine.level(h))), 0.101 * 32768, 0.002 * 32768);
+}
+
 TEST_F(ManualEngine, LevelsReportLeftAndRightPeaksOfWhatIsHeard)
 {
     struct Case {
@@ -236,6 +253,33 @@ TEST_F(ManualEngine, RemovedNotificationNeverFires)
     engine.advance(1500);
     EXPECT_EQ(engine.state(h), StreamState::Stopped);
     EXPECT_EQ(ends.load(), 0);
+}
+
+TEST_F(ManualEngine, StopRemovesNotificationsSoAResumedFadeNeverReportsTheOldItem)
+{
+    const AudioHandle h = open(make_tone_wav("one_second.wav", 0.5, 440, 1.0));
+    std::atomic<int> slides{0}, ends{0};
+    ASSERT_NE(engine.set_sync(h, SyncKind::SlideEnd, count_sync, &slides), 0u);
+    ASSERT_NE(engine.set_sync(h, SyncKind::End, count_sync, &ends), 0u);
+    engine.play(h);
+    engine.slide_volume(h, 0.0f, 200);
+    engine.advance(100);
+    ASSERT_TRUE(engine.stop(h));
+    EXPECT_EQ(engine.sync_count(), 0u);
+
+    // Playing on finishes the fade and the file: neither old notification may be heard of.
+    engine.play(h);
+    engine.advance(1500);
+    EXPECT_EQ(engine.state(h), StreamState::Stopped);
+    EXPECT_EQ(slides.load(), 0);
+    EXPECT_EQ(ends.load(), 0);
+
+    // One set after the stop is a new one and fires.
+    ASSERT_NE(engine.set_sync(h, SyncKind::End, count_sync, &ends), 0u);
+    engine.set_position_bytes(h, 0);
+    engine.play(h);
+    engine.advance(1000);
+    EXPECT_EQ(ends.load(), 1);
 }
 
 TEST_F(ManualEngine, StaleAndZeroHandlesAreRejected)

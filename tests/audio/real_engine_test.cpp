@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <random>
 
@@ -27,6 +28,21 @@ void on_end(AudioHandle, AudioHandle, std::uint32_t, void* user)
     e->cv.notify_all();
 }
 
+// A stream's notifications must be over once stop() or free_stream() has returned: a late
+// one would end the item a player started next.
+struct Watch {
+    std::atomic<bool> closed{false};
+    std::atomic<int> late{0};
+    AudioHandle sync = 0;
+};
+
+void on_slide_end(AudioHandle, AudioHandle, std::uint32_t, void* user)
+{
+    auto* w = static_cast<Watch*>(user);
+    if (w->closed.load())
+        w->late.fetch_add(1);
+}
+
 TEST(RealEngine, ControllerCallsRaceSafelyWithMixingAndDecoding)
 {
     const std::string file = test::make_tone_wav("real_tone.wav", 0.5, 440, 3.0);
@@ -35,10 +51,12 @@ TEST(RealEngine, ControllerCallsRaceSafelyWithMixingAndDecoding)
     // Declared first: notifications may fire until the engine is gone.
     std::atomic<int> end_count{0};
     Ends ends;
+    std::deque<Watch> watches;
     Engine engine;
     ASSERT_TRUE(engine.init(0));
     std::mt19937 rng(7);
     std::vector<AudioHandle> live;
+    std::vector<Watch*> live_watch;
     for (int i = 0; i < 300; ++i) {
         const AudioHandle h = engine.create_stream(i % 2 ? file : mp3, i % 5 == 0);
         ASSERT_NE(h, 0u) << audio_error_name(engine.last_error());
@@ -49,7 +67,20 @@ TEST(RealEngine, ControllerCallsRaceSafelyWithMixingAndDecoding)
         if (i % 3 == 0)
             engine.set_agc(h);
         live.push_back(h);
-        for (AudioHandle x : live) {
+        live_watch.push_back(&watches.emplace_back());
+        for (std::size_t k = 0; k < live.size(); ++k) {
+            const AudioHandle x = live[k];
+            Watch& w = *live_watch[k];
+            if (!w.closed.load()) {
+                // Short fades keep SlideEnd firing while streams are stopped and freed.
+                engine.remove_sync(x, w.sync);
+                w.sync = engine.set_sync(x, SyncKind::SlideEnd, on_slide_end, &w);
+                engine.slide_volume(x, float(rng() % 2), 1 + rng() % 20);
+                if (rng() % 16 == 0) {
+                    engine.stop(x);
+                    w.closed.store(true);
+                }
+            }
             engine.set_position_bytes(x, std::int64_t(rng() % 500000) * 4);
             EXPECT_GE(engine.position_bytes(x), 0);
             engine.level(x);
@@ -60,9 +91,15 @@ TEST(RealEngine, ControllerCallsRaceSafelyWithMixingAndDecoding)
         }
         if (live.size() > 6) {
             EXPECT_TRUE(engine.free_stream(live.front()));
+            live_watch.front()->closed.store(true);
             live.erase(live.begin());
+            live_watch.erase(live_watch.begin());
         }
     }
+    int late = 0;
+    for (const Watch& w : watches)
+        late += w.late.load();
+    EXPECT_EQ(late, 0) << "notifications ran after stop() or free_stream() had returned";
     // A short stream still ends by itself on the real-time clock.
     const std::string short_file = test::make_tone_wav("real_short.wav", 0.5, 440, 0.2);
     const AudioHandle h = engine.create_stream(short_file, false);
