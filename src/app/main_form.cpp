@@ -204,33 +204,16 @@ void TMainForm::LoadSettings()
 
 void TMainForm::SaveSettings()
 {
-    ExitSettings e;
-    e.diretorio = cfg.diretorio;
-    e.mix = cfg.mix;
-    e.fade = cfg.fade;
-    e.agc = cfg.agc;
-    e.clock = cfg.clock;
-    e.vol_final = cfg.vol_final;
-    e.monitor_out = cfg.monitor_out;
-    e.stopblank = cfg.stopblank;
-    e.stop_and_play = cfg.stop_and_play;
+    ExitSettings e = exitSettingsFrom(cfg);
     const bool maximized = isMaximized();
     const QRect normal = maximized ? normalGeometry() : geometry();
     e.height = normal.height();
     e.width = normal.width();
     e.left = maximized ? normal.x() : x();
     e.top = maximized ? normal.y() : y();
-    e.jinglesize = cfg.jinglesize;
     e.state = maximized ? QStringLiteral("wsmaximized") : QStringLiteral("wsnormal");
     if (auto *left = findChild<QWidget *>(QStringLiteral("B_Panel_Esquerdo")))
         e.width_P1L = left->width();
-    e.flb_name_width = cfg.flb_name_width;
-    e.flb_size_width = cfg.flb_size_width;
-    e.flb_date_width = cfg.flb_date_width;
-    e.flb_dir_width = cfg.flb_dir_width;
-    e.flb_font_size = cfg.flb_font_size;
-    e.favorites_fontsize = cfg.favorites_fontsize;
-    e.active_page = cfg.active_page;
 
     IniFile ini(ctx_.paths.settingsFile());
     if (!writeExitSettings(ini, e))

@@ -169,6 +169,35 @@ QString describeBadSettings(const std::vector<BadSetting> &bad, const QString &f
     return text;
 }
 
+ExitSettings exitSettingsFrom(const AppSettings &s)
+{
+    ExitSettings e;
+    e.diretorio = s.diretorio;
+    e.mix = s.mix;
+    e.fade = s.fade;
+    e.agc = s.agc;
+    e.clock = s.clock;
+    e.vol_final = s.vol_final;
+    e.monitor_out = s.monitor_out;
+    e.stopblank = s.stopblank;
+    e.stop_and_play = s.stop_and_play;
+    e.height = s.height;
+    e.width = s.width;
+    e.left = s.left;
+    e.top = s.top;
+    e.jinglesize = s.jinglesize;
+    e.state = s.state;
+    e.width_P1L = s.width_P1L;
+    e.flb_name_width = s.flb_name_width;
+    e.flb_size_width = s.flb_size_width;
+    e.flb_date_width = s.flb_date_width;
+    e.flb_dir_width = s.flb_dir_width;
+    e.flb_font_size = s.flb_font_size;
+    e.favorites_fontsize = s.favorites_fontsize;
+    e.active_page = s.active_page;
+    return e;
+}
+
 bool writeExitSettings(IniFile &ini, const ExitSettings &s)
 {
     bool ok = true;

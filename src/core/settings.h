@@ -90,6 +90,10 @@ struct ExitSettings {
     int favorites_fontsize = 8, active_page = 0;
 };
 
+// The exit values that come straight from the settings in memory; the window fills in
+// its own size, position and state.
+ExitSettings exitSettingsFrom(const AppSettings &s);
+
 // False when some key could not be written (the file keeps what it had).
 bool writeExitSettings(IniFile &ini, const ExitSettings &s);
 

@@ -11,12 +11,6 @@ using qv::test::SimStudio;
 
 class Transport : public ::testing::Test {
 protected:
-    float volumeOf(qv::Player &p)
-    {
-        float v = -1;
-        s.engine.volume(p.stream(), v);
-        return v;
-    }
     SimStudio s;
 };
 
@@ -65,12 +59,12 @@ TEST_F(Transport, PauseAndResume)
     s.p1->trackVolumeChange(50);
     s.p1->bt_pauseClick();
     EXPECT_EQ(s.engine.state(s.p1->stream()), StreamState::Playing);
-    EXPECT_FLOAT_EQ(volumeOf(*s.p1), 0.5f);
+    EXPECT_FLOAT_EQ(s.volumeOf(*s.p1), 0.5f);
     EXPECT_EQ(s.wall->cart(1).panelColour, qv::clRed);
     s.p1->bt_pauseClick();
     s.p1->trackVolumeChange(20);
     s.p1->bt_pauseClick();
-    EXPECT_FLOAT_EQ(volumeOf(*s.p1), 1.0f);
+    EXPECT_FLOAT_EQ(s.volumeOf(*s.p1), 1.0f);
 }
 
 TEST_F(Transport, StopLeavesTheItemLoadedAtZero)
@@ -120,16 +114,16 @@ TEST_F(Transport, FadeInOnAFreshStartOnly)
     s.cfg.timefadein = 4000;
     s.putTone(1, 20.0);
     s.p1->AudioOpenPlay(1);
-    EXPECT_FLOAT_EQ(volumeOf(*s.p1), 0.0f);
+    EXPECT_FLOAT_EQ(s.volumeOf(*s.p1), 0.0f);
     s.step(2000);
-    EXPECT_NEAR(volumeOf(*s.p1), 0.5f, 0.03f);
+    EXPECT_NEAR(s.volumeOf(*s.p1), 0.5f, 0.03f);
     s.step(2500);
-    EXPECT_FLOAT_EQ(volumeOf(*s.p1), 1.0f);
+    EXPECT_FLOAT_EQ(s.volumeOf(*s.p1), 1.0f);
     EXPECT_EQ(s.p1->display.volume, 100); // the bar follows the stream
 
     s.p1->bt_pauseClick();
     s.p1->bt_pauseClick();
-    EXPECT_FLOAT_EQ(volumeOf(*s.p1), 1.0f); // no second fade-in on resume
+    EXPECT_FLOAT_EQ(s.volumeOf(*s.p1), 1.0f); // no second fade-in on resume
 }
 
 TEST_F(Transport, EjectEndsAndLogsButNotOnAClearedDisplay)
@@ -199,7 +193,7 @@ TEST_F(Transport, StopDuringAFadeKeepsTheItem)
     s.p1->bt_playClick();
     s.step(4000); // past the fade-in and the old fade's length
     EXPECT_TRUE(s.playing(*s.p1));
-    EXPECT_FLOAT_EQ(volumeOf(*s.p1), 1.0f);
+    EXPECT_FLOAT_EQ(s.volumeOf(*s.p1), 1.0f);
 
     // An eject during a fade leaves the player able to fade the next item.
     s.p1->btnStopClick();

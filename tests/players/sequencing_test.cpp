@@ -16,12 +16,6 @@ protected:
         for (int n = 1; n <= count; ++n)
             s.putTone(n, seconds, -1, 0.5, 0.25, 8000);
     }
-    float volumeOf(qv::Player &p)
-    {
-        float v = -1;
-        s.engine.volume(p.stream(), v);
-        return v;
-    }
     SimStudio s;
 };
 
@@ -84,7 +78,7 @@ TEST_F(Sequencing, AutoMixAndFadeSlideOutAndHandOver)
     EXPECT_TRUE(s.p1->statusfade);
     EXPECT_TRUE(s.playing(*s.p2));
     s.step(2000);
-    EXPECT_NEAR(volumeOf(*s.p1), 0.5f, 0.05f);
+    EXPECT_NEAR(s.volumeOf(*s.p1), 0.5f, 0.05f);
     s.step(2100);
     EXPECT_FALSE(s.p1->holdsCart());
 }
@@ -248,20 +242,20 @@ TEST_F(Sequencing, MicrophoneDucksAndRestores)
     s.seq->bt_micClick();
     EXPECT_TRUE(s.shared.micOn);
     s.step(2100);
-    EXPECT_NEAR(volumeOf(*s.p1), 0.2f, 0.001f);
-    EXPECT_NEAR(volumeOf(*s.p2), 0.2f, 0.001f);
+    EXPECT_NEAR(s.volumeOf(*s.p1), 0.2f, 0.001f);
+    EXPECT_NEAR(s.volumeOf(*s.p2), 0.2f, 0.001f);
     EXPECT_EQ(s.p1->vol_inicial, 69); // the bar settled where the read-back truncates 0.7
     s.seq->bt_micClick();
     EXPECT_FALSE(s.shared.micOn);
     s.step(2100);
-    EXPECT_FLOAT_EQ(volumeOf(*s.p1), 1.0f);
-    EXPECT_FLOAT_EQ(volumeOf(*s.p2), 1.0f);
+    EXPECT_FLOAT_EQ(s.volumeOf(*s.p1), 1.0f);
+    EXPECT_FLOAT_EQ(s.volumeOf(*s.p2), 1.0f);
 
     // A negative level is silence; the bar learns the ducked level while the microphone is on.
     s.cfg.vol_final = -2000;
     s.seq->bt_micClick();
     s.step(2100);
-    EXPECT_FLOAT_EQ(volumeOf(*s.p1), 0.0f);
+    EXPECT_FLOAT_EQ(s.volumeOf(*s.p1), 0.0f);
     s.p2->display.volume = 15;
     s.seq->trackVolumeMouseUp(2);
     EXPECT_EQ(s.cfg.vol_final, 15);

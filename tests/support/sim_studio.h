@@ -91,6 +91,14 @@ public:
 
     bool playing(Player &p) { return p.stream() != 0 && engine.state(p.stream()) == StreamState::Playing; }
 
+    // The stream's volume attribute (0..1), -1 without a stream.
+    float volumeOf(Player &p)
+    {
+        float v = -1;
+        engine.volume(p.stream(), v);
+        return v;
+    }
+
     double positionMs(Player &p)
     {
         const AudioHandle h = p.stream();
