@@ -431,11 +431,6 @@ bool CartWall::OpenPlaylist2(const QString &rotname)
 
 void CartWall::SaveDadosPage(int pagina, const QString &pasta)
 {
-    writeSettingKey(pagina, pasta);
-}
-
-void CartWall::writeSettingKey(int pagina, const QString &pasta)
-{
     IniFile ini(settingsFile_);
     if (!ini.writeString(QStringLiteral("Config"), QStringLiteral("page%1").arg(pagina), pasta))
         dialogs_.error(QStringLiteral("The settings could not be written to %1: %2").arg(ini.path(), ini.errorString()));

@@ -145,7 +145,6 @@ private:
     void selectOnly(int n);
     void setPageCaption(int p);
     void refreshPageButtons();
-    void writeSettingKey(int pagina, const QString &pasta);
 
     const AppSettings &cfg_;
     IClock &clock_;

@@ -142,6 +142,7 @@ QWidget *CartWallView::makeCart(int n)
     button->setHotColor(clLime);
     button->setMouseTracking(true);
     button->setMinimumHeight(38);
+    button->setToolTip(wall_.cart(n).hint);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     QFont bf(QStringLiteral("Arial"));
     bf.setPixelSize(13);
@@ -189,8 +190,6 @@ void CartWallView::refresh()
         b->setFlatBorderColor(c.flatBorderColour);
         b->setColor(c.colour);
         b->setFontColor(c.fontColour);
-        if (b->toolTip().isEmpty() && c.hint.startsWith(QStringLiteral("1 click")))
-            b->setToolTip(c.hint);
         const QColor panel = toQColor(c.panelColour);
         const QColor text = panel.lightness() > 140 ? Qt::black : Qt::white;
         panels_[n]->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold; border: 1px solid #111;")

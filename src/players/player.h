@@ -63,7 +63,6 @@ public:
     PlayerSequencing sequencing;
     std::function<void(const QString &line)> writeLogLine; // the play log
     std::function<void(const QString &path)> showVideo;    // the video window
-    std::function<void()> closeVideo;
     std::function<bool(const QString &path)> isVbrMp3;     // pre-scan VBR MP3s when pre-loading
 
     // Player fields.
@@ -90,7 +89,6 @@ public:
     int device() const { return traits.n == 1 ? cfg_.canal1 : cfg_.canal2; }
     bool holdsCart() const { return wall_.canal[traits.n].cart != 0; }
     bool videoOnScreen() const;
-    ITicker &timer() const { return timer_; }
 
     // Opening and starting.
     void AudioOpenPlay(int indice);

@@ -37,7 +37,6 @@ void Sequencer::applySettings()
 
 void Sequencer::CHK_MIXClick(bool checked)
 {
-    switches.mix = checked;
     if (checked) {
         ck_stop_and_playClick(false);
         switches.stopAndPlayEnabled = false;
@@ -51,28 +50,25 @@ void Sequencer::CHK_MIXClick(bool checked)
             emit p->changed();
         }
     }
-    if (!switches.autoOn && !switches.mix)
+    if (!autoOn() && !mixOn())
         switches.stopAndPlayEnabled = true;
     emit changed();
 }
 
 void Sequencer::chk_fadeClick(bool checked)
 {
-    switches.fade = checked;
     cfg_.fade = checked ? QStringLiteral("1") : QStringLiteral("0");
     emit changed();
 }
 
 void Sequencer::ck_stop_and_playClick(bool checked)
 {
-    switches.stopAndPlay = checked;
     cfg_.stop_and_play = checked ? QStringLiteral("1") : QStringLiteral("0");
     emit changed();
 }
 
 void Sequencer::CHK_AUTOClick(bool checked)
 {
-    switches.autoOn = checked;
     wall_.autoOn = checked;
     if (checked) {
         ck_stop_and_playClick(false);
@@ -87,7 +83,7 @@ void Sequencer::CHK_AUTOClick(bool checked)
         for (int n = 1; n <= kCartsPerPage; ++n)
             wall_.cart(n).finishVisible = false;
     }
-    if (!switches.autoOn && !switches.mix)
+    if (!autoOn() && !mixOn())
         switches.stopAndPlayEnabled = true;
     emit wall_.changed();
     emit changed();

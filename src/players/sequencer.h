@@ -8,12 +8,9 @@
 
 namespace qv {
 
-// The four check boxes of the main window, as the sequencer keeps them.
+// What the check boxes show beyond their values (MIX, FADE and Play2=Stop1 are the
+// settings values, AUTO is the wall's): whether Play2=Stop1 may be changed.
 struct SequencerSwitches {
-    bool mix = false;
-    bool fade = false;
-    bool autoOn = false;
-    bool stopAndPlay = false;
     bool stopAndPlayEnabled = true;
 };
 
@@ -29,6 +26,10 @@ public:
     std::function<void(int cart)> focusCart;              // give that cart's button the focus
 
     SequencerSwitches switches;
+    bool mixOn() const { return cfg_.mix == QStringLiteral("1"); }
+    bool fadeOn() const { return cfg_.fade == QStringLiteral("1"); }
+    bool stopAndPlayOn() const { return cfg_.stop_and_play == QStringLiteral("1"); }
+    bool autoOn() const { return wall_.autoOn; }
 
     // The switches as the settings have them at start (boxes checked run their handlers).
     void applySettings();

@@ -51,10 +51,10 @@ SwitchesView::SwitchesView(Sequencer &seq, const AppSettings &cfg, const PlayerS
 void SwitchesView::refresh()
 {
     refreshing_ = true;
-    mix_->setChecked(seq_.switches.mix);
-    fade_->setChecked(seq_.switches.fade);
-    auto_->setChecked(seq_.switches.autoOn);
-    stopAndPlay_->setChecked(seq_.switches.stopAndPlay);
+    mix_->setChecked(seq_.mixOn());
+    fade_->setChecked(seq_.fadeOn());
+    auto_->setChecked(seq_.autoOn());
+    stopAndPlay_->setChecked(seq_.stopAndPlayOn());
     stopAndPlay_->setEnabled(seq_.switches.stopAndPlayEnabled);
     mic_->setChecked(shared_.micOn);
     mic_->setStyleSheet(shared_.micOn ? QStringLiteral("background: #d32f2f; color: white; font-weight: bold;")
