@@ -2,25 +2,31 @@
 BUILD ?= build
 JOBS ?= 2
 
+# ccache, when the machine has it, with paths taken relative to the tree so clones share it.
+export CCACHE_BASEDIR := $(CURDIR)
+LAUNCHER = $$(command -v ccache >/dev/null 2>&1 && echo -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
 .PHONY: deps configure build run test bench clean
 
 deps:
 	bash scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD) -DQUELVORA_TESTS=ON
+	cmake -S . -B $(BUILD) -DQUELVORA_TESTS=ON $(LAUNCHER)
 
+# Only the program: the test programs are built by `make test`.
 build: configure
-	cmake --build $(BUILD) -j$(JOBS)
+	cmake --build $(BUILD) -j$(JOBS) --target quelvora
 
 run: build
 	./$(BUILD)/quelvora
 
-test: build
+test: configure
+	cmake --build $(BUILD) -j$(JOBS)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
 bench: deps
-	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DQUELVORA_TESTS=OFF -DQUELVORA_BENCH=ON
+	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DQUELVORA_TESTS=OFF -DQUELVORA_BENCH=ON $(LAUNCHER)
 	cmake --build $(BUILD)-bench -j$(JOBS)
 	bash bench/run-all $(BUILD)-bench
 

@@ -28,16 +28,20 @@ void onTerminate(int)
 }
 
 // SIGTERM (shutdown, logout) and SIGINT end the program the normal way: the message loop
-// ends, and the main window saves the settings and writes the log's end line.
-void quitOnTerminationSignals(QApplication &app)
+// ends, and the main window saves the settings and writes the log's end line. A box that is
+// open at that moment is closed and no new one opens, so nothing waits for an answer.
+void quitOnTerminationSignals(QApplication &app, QtOperatorDialogs &dialogs)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
     auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier, &dialogs] {
         char c = 0;
         [[maybe_unused]] const auto n = ::read(signalPipe[1], &c, 1);
         notifier->setEnabled(false);
+        dialogs.setMode(QtOperatorDialogs::Mode::Ending);
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
         // exit(), not quit(): quit() would close the windows and ask the close question.
         QCoreApplication::exit(0);
     });
@@ -65,7 +69,7 @@ int runQuelvora(QApplication &app)
         return 0; // the running program has been brought to the front
 
     applyStudioLook(app);
-    quitOnTerminationSignals(app);
+    quitOnTerminationSignals(app, dialogs);
 
     // A second start may arrive while the splash is up: remember it until there is a window to raise.
     QPointer<TMainForm> mainWindow;
@@ -100,12 +104,15 @@ int runQuelvora(QApplication &app)
         app.setQuitOnLastWindowClosed(false);
         QObject::connect(main.get(), &QObject::destroyed, &app, &QCoreApplication::quit);
         main->setAttribute(Qt::WA_DeleteOnClose, false);
-        main->show();
-        if (raisePending)
-            raiseMain();
-        // The main window is the application's main form: when it closes, the program ends.
-        QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
-        rc = app.exec();
+        // A first run asks for the configuration before the window appears.
+        if (main->present()) {
+            if (raisePending)
+                raiseMain();
+            dialogs.setMode(QtOperatorDialogs::Mode::Notices);
+            rc = app.exec();
+            if (dialogs.mode() == QtOperatorDialogs::Mode::Notices)
+                dialogs.setMode(QtOperatorDialogs::Mode::Blocking);
+        }
     }
     main.reset(); // saves the settings and frees the devices
     return rc;

@@ -10,6 +10,7 @@
 #include "windows/shell_window.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -186,6 +187,8 @@ void TMainForm::LoadSettings()
     }
     resize(size);
     move(cfg.left, cfg.top);
+    normalPos_ = QPoint(cfg.left, cfg.top);
+    normalSize_ = size;
     if (cfg.state == QStringLiteral("wsmaximized"))
         setWindowState(windowState() | Qt::WindowMaximized);
     if (vSplitter_) {
@@ -206,11 +209,13 @@ void TMainForm::SaveSettings()
 {
     ExitSettings e = exitSettingsFrom(cfg);
     const bool maximized = isMaximized();
-    const QRect normal = maximized ? normalGeometry() : geometry();
-    e.height = normal.height();
-    e.width = normal.width();
-    e.left = maximized ? normal.x() : x();
-    e.top = maximized ? normal.y() : y();
+    // A maximised (or minimised) window has no normal geometry of its own on every platform:
+    // keep the one it had before.
+    rememberNormalGeometry();
+    e.height = normalSize_.height();
+    e.width = normalSize_.width();
+    e.left = normalPos_.x();
+    e.top = normalPos_.y();
     e.state = maximized ? QStringLiteral("wsmaximized") : QStringLiteral("wsnormal");
     if (auto *left = findChild<QWidget *>(QStringLiteral("B_Panel_Esquerdo")))
         e.width_P1L = left->width();
@@ -220,14 +225,48 @@ void TMainForm::SaveSettings()
         ctx_.dialogs.error(QStringLiteral("The settings could not be saved to %1: %2").arg(ini.path(), ini.errorString()));
 }
 
+bool TMainForm::present()
+{
+    if (!formShowDone_) {
+        formShowDone_ = true;
+        FormShow();
+    }
+    if (!ctx_.run_ok)
+        return false;
+    show();
+    raise();
+    activateWindow();
+    return true;
+}
+
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
-        // Runs once the window is on screen, so a first-run dialog opens in front of it.
+    if (!formShowDone_) {
+        // Shown by someone other than present(): FormShow still runs once.
+        formShowDone_ = true;
         QMetaObject::invokeMethod(this, &TMainForm::FormShow, Qt::QueuedConnection);
     }
+}
+
+void TMainForm::rememberNormalGeometry()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    normalPos_ = pos();
+    normalSize_ = size();
+}
+
+void TMainForm::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    rememberNormalGeometry();
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    rememberNormalGeometry();
 }
 
 void TMainForm::FormShow()
@@ -242,9 +281,10 @@ void TMainForm::FormShow()
     // 2. First run: the configuration dialog comes first; leaving it without OK ends the program.
     const IniFile ini(ctx_.paths.settingsFile());
     if (ini.readString(QStringLiteral("Config"), QStringLiteral("pri_vez"), QStringLiteral("1")) == QStringLiteral("1")) {
-        if (ctx_.FM_config)
-            ctx_.dialogs.runModal(*ctx_.FM_config);
-        if (ini.readString(QStringLiteral("Config"), QStringLiteral("pri_vez"), QStringLiteral("1")) == QStringLiteral("1")) {
+        const bool accepted = ctx_.FM_config && ctx_.dialogs.runModal(*ctx_.FM_config) == QDialog::Accepted;
+        // OK also counts when the settings cannot be written (the program then runs on defaults).
+        if (!accepted
+            && ini.readString(QStringLiteral("Config"), QStringLiteral("pri_vez"), QStringLiteral("1")) == QStringLiteral("1")) {
             ctx_.run_ok = false;
             // The next activation would close the window; do not depend on one arriving.
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -296,10 +336,13 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (FormCloseQuery())
-        event->accept();
-    else
+    if (!FormCloseQuery()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    // The main window's close ends the program, whatever other window is still open.
+    QCoreApplication::exit(0);
 }
 
 void TMainForm::FormDestroy()

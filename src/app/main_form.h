@@ -30,6 +30,10 @@ public:
     explicit TMainForm(AppContext &ctx, QWidget *parent = nullptr);
     ~TMainForm() override;
 
+    // Shows the window the way the entry point does: FormShow first, so a first-run
+    // configuration dialog comes before the window; false when the run must not go on.
+    bool present();
+
     // Life of the window, in the order the platform calls them.
     void FormCreate();
     void FormShow();
@@ -88,6 +92,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void createSubsystems();
@@ -109,7 +115,13 @@ private:
     std::unique_ptr<PlayLog> playLog_;
     std::unique_ptr<Sequencer> sequencer_;
     class CartWallView *wallView_ = nullptr;
-    bool shown_ = false;
+    void rememberNormalGeometry();
+
+    bool formShowDone_ = false;
+    // Position (frame) and size (client area) of the window when neither maximised nor
+    // minimised: what the settings keep, also for a run that ends maximised.
+    QPoint normalPos_;
+    QSize normalSize_;
     bool destroyed_ = false;
     bool endRequested_ = false;
     QSplitter *vSplitter_ = nullptr;

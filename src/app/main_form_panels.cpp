@@ -5,6 +5,7 @@
 #include "carts/cart_wall_view.h"
 #include "players/player_view.h"
 #include "players/switches_view.h"
+#include "controls/volume_bar.h"
 
 #include <QApplication>
 #include <QSlider>

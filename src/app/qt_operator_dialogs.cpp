@@ -5,23 +5,48 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <cstdio>
 
 namespace qv {
 
+void QtOperatorDialogs::setMode(Mode mode)
+{
+    mode_ = mode;
+    if (mode == Mode::Ending)
+        notices_.clear();
+}
+
+void QtOperatorDialogs::show(QMessageBox::Icon icon, const QString &caption, const QString &text)
+{
+    switch (mode_) {
+    case Mode::Blocking: {
+        QMessageBox box(icon, caption, text, QMessageBox::Ok);
+        box.exec();
+        break;
+    }
+    case Mode::Notices:
+        notices_.post(icon, caption, text);
+        break;
+    case Mode::Ending:
+        std::fprintf(stderr, "quelvora: %s\n", qUtf8Printable(text));
+        break;
+    }
+}
+
 void QtOperatorDialogs::message(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Quelvora"), text, QMessageBox::Ok);
-    box.exec();
+    show(QMessageBox::NoIcon, QStringLiteral("Quelvora"), text);
 }
 
 void QtOperatorDialogs::error(const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, QString(), text, QMessageBox::Ok);
-    box.exec();
+    show(QMessageBox::Critical, QString(), text);
 }
 
 bool QtOperatorDialogs::question(const QString &text)
 {
+    if (mode_ == Mode::Ending)
+        return false;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Quelvora"), text, QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -29,6 +54,8 @@ bool QtOperatorDialogs::question(const QString &text)
 
 int QtOperatorDialogs::runModal(QDialog &dialog)
 {
+    if (mode_ == Mode::Ending)
+        return QDialog::Rejected;
     return dialog.exec();
 }
 

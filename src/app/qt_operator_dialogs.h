@@ -1,11 +1,23 @@
 #pragma once
 #include "core/operator_dialogs.h"
+#include "notice_queue.h"
 
 namespace qv {
 
 // The operator dialogs as real message boxes.
+//
+// Before the show starts (start-up checks) a message waits for OK: nothing plays yet and a
+// failed check must be read before the program ends. While the message loop runs, messages
+// and errors become notices that wait for nobody (an error during the show must never stop
+// the wall or an AUTO sequence). Once the run is ending on a signal nothing opens any more:
+// the text goes to the standard error stream, so a session manager's shutdown cannot hang.
 class QtOperatorDialogs final : public IOperatorDialogs {
 public:
+    enum class Mode { Blocking, Notices, Ending };
+    void setMode(Mode mode);
+    Mode mode() const { return mode_; }
+    NoticeQueue &notices() { return notices_; }
+
     void message(const QString &text) override;
     void error(const QString &text) override;
     bool question(const QString &text) override;
@@ -14,6 +26,12 @@ public:
     QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFileName(const QString &title, const QString &folder, const QString &proposedName,
                          const QString &filter) override;
+
+private:
+    void show(QMessageBox::Icon icon, const QString &caption, const QString &text);
+
+    Mode mode_ = Mode::Blocking;
+    NoticeQueue notices_;
 };
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 // A label that reports a left click and a right-button release: number panels, duration
-// labels and player titles react to those.
+// labels and player titles react to those. A click is a press and a release on the label,
+// as on every button, so sliding off before letting go cancels it.
 #include <QLabel>
 #include <QMouseEvent>
 #include <functional>
@@ -16,14 +17,23 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *e) override
     {
-        if (e->button() == Qt::LeftButton && onClick)
-            onClick();
+        if (e->button() == Qt::LeftButton)
+            leftPressed_ = true;
     }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
-        if (e->button() == Qt::RightButton && onRightRelease)
+        if (e->button() == Qt::LeftButton) {
+            const bool click = leftPressed_ && rect().contains(e->position().toPoint());
+            leftPressed_ = false;
+            if (click && onClick)
+                onClick();
+        } else if (e->button() == Qt::RightButton && onRightRelease) {
             onRightRelease();
+        }
     }
+
+private:
+    bool leftPressed_ = false;
 };
 
 } // namespace qv

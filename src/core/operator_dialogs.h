@@ -10,9 +10,10 @@ namespace qv {
 class IOperatorDialogs {
 public:
     virtual ~IOperatorDialogs() = default;
-    // A plain message box with an OK button.
+    // A plain message box with an OK button. While the show runs it may return before the
+    // operator has read it: callers never wait on a failure report.
     virtual void message(const QString &text) = 0;
-    // An error box without caption.
+    // An error box without caption; returns like message().
     virtual void error(const QString &text) = 0;
     // A confirmation box with Yes and No; true for Yes.
     virtual bool question(const QString &text) = 0;

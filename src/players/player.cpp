@@ -173,6 +173,7 @@ void Player::AudioOpenPlay(int indice)
         return;
     }
     dur() = static_cast<std::int32_t>(std::llround(*storedMs));
+    itemStarted = false;
     display.remain = QStringLiteral("-") + DurtoStr(dur());
     display.elapsed = QStringLiteral("00:00");
     loop = display.repeatPressed;
@@ -221,6 +222,7 @@ Player::Preload Player::carrega_nextplay()
         return Preload::Failed;
     }
     oldcolor() = wall_.cart(n).flatBorderColour;
+    itemStarted = false;
     display.remain = QStringLiteral("-") + DurtoStr(dur());
     display.elapsed = QStringLiteral("00:00");
     loop = display.repeatPressed;
@@ -242,8 +244,9 @@ QString Player::AudioPlay()
 {
     setDeviceCurrent();
     const AudioHandle h = stream();
-    // A stream paused at 0 (just opened, or stopped) starts afresh; one paused further on resumes.
-    const bool resuming = engine_.state(h) == StreamState::Paused && engine_.position_bytes(h) > 0;
+    // Only an item's first start fades in. A stopped item is a paused one (also at 0, also
+    // after backward to 0) and comes back at its volume.
+    const bool resuming = itemStarted;
     const bool fade = cfg_.fade == QStringLiteral("1");
     if (!fade)
         engine_.set_volume(h, vol_max / 100.0f);
@@ -282,6 +285,7 @@ QString Player::AudioPlay()
     inicio() = prefix.toStdString();
 
     fimplay() = false;
+    itemStarted = true;
     oldpos = -1;
     wall_.calculando_timefinished[traits.n] = true;
     wall_.calculando_timefinished[3 - traits.n] = false;
@@ -335,11 +339,15 @@ void Player::bt_stopClick()
     engine_.set_position_bytes(stream(), 0);
     engine_.pause(stream());
     if (statusfade) {
-        // The item stays loaded: the fade that was running must not end it later.
+        // The item stays loaded: the fade that was running must neither end it later nor
+        // go on lowering it once it plays again; it keeps the level the fade had reached.
         if (sync() != 0)
             engine_.remove_sync(stream(), sync());
         sync() = 0;
         statusfade = false;
+        float level = 0.0f;
+        if (engine_.volume(stream(), level))
+            engine_.set_volume(stream(), level);
     }
     markWaiting();
     display.pressed = PressedButton::Stop;
@@ -566,6 +574,7 @@ void Player::TimerTick()
         if (loop) {
             setDeviceCurrent();
             engine_.set_position_bytes(stream(), 0);
+            itemStarted = false; // a repeat is a new start: it fades in like the first
             const QString result = AudioPlay();
             fimplay() = false;
             if (result != QStringLiteral("0"))

@@ -74,6 +74,7 @@ public:
     int vol_inicial = 0;
     int vol_max = 100;
     int conta_50ms = 0; // ticks counted for the finish-time forecast
+    bool itemStarted = false; // the item in the player has been started once (fade-in done)
     PlayerDisplay display;
 
     // The channel's values in the channel layer and the wall.

@@ -2,6 +2,7 @@
 
 #include "controls/click_label.h"
 #include "controls/level_bar.h"
+#include "controls/volume_bar.h"
 #include "players/position_bar.h"
 
 #include <QGridLayout>
@@ -93,7 +94,7 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
     for (LevelBar *m : {meterLeft_, meterRight_})
         m->setFixedWidth(9);
 
-    volume_ = new QSlider(Qt::Vertical);
+    volume_ = new VolumeBar;
     volume_->setObjectName(n == 1 ? QStringLiteral("trackVolume") : QStringLiteral("trackVolume2"));
     volume_->setRange(0, 100);
     connect(volume_, &QSlider::valueChanged, this, [this](int v) {
@@ -101,7 +102,7 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
             player_.trackVolumeChange(v);
     });
 
-    connect(volume_, &QSlider::sliderReleased, this, &PlayerView::volumeReleased);
+    connect(volume_, &VolumeBar::released, this, &PlayerView::volumeReleased);
 
     play_ = button("bt_play", QStringLiteral("play"), QStyle::SP_MediaPlay);
     pause_ = button("bt_pause", QStringLiteral("pause"), QStyle::SP_MediaPause);

@@ -7,13 +7,13 @@
 
 class QLabel;
 class QProgressBar;
-class QSlider;
 class QToolButton;
 
 namespace qv {
 
 class LevelBar;
 class PositionBar;
+class VolumeBar;
 
 class PlayerView : public QWidget {
     Q_OBJECT
@@ -21,7 +21,7 @@ public:
     PlayerView(Player &player, QWidget *parent = nullptr);
 
     // The vertical volume bar; the main window places it in the volume column.
-    QSlider *volumeBar() const { return volume_; }
+    VolumeBar *volumeBar() const { return volume_; }
 
     void refresh();
 
@@ -41,7 +41,7 @@ private:
     PositionBar *bar_ = nullptr;
     LevelBar *meterLeft_ = nullptr;
     LevelBar *meterRight_ = nullptr;
-    QSlider *volume_ = nullptr;
+    VolumeBar *volume_ = nullptr;
     QToolButton *play_ = nullptr, *pause_ = nullptr, *stop_ = nullptr, *back_ = nullptr, *step_ = nullptr,
                 *next_bt_ = nullptr, *eject_ = nullptr, *repeat_ = nullptr;
     bool refreshing_ = false;

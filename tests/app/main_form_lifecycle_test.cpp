@@ -8,11 +8,14 @@
 #include "carts/script_file.h"
 #include "controls/torv_par_button.h"
 #include "windows/config_dialog.h"
+#include "windows/shell_window.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QSlider>
 #include <QCheckBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -57,8 +60,8 @@ protected:
             ctx.run_ok = true;
             form = std::make_unique<qv::TMainForm>(ctx);
             qv::createSecondaryWindows(ctx);
-            form->show();
-            QApplication::processEvents(); // runs the queued FormShow
+            form->present();
+            QApplication::processEvents();
         }
         ~Run()
         {
@@ -95,12 +98,25 @@ TEST_F(LifecycleTest, FirstRunCancelEndsWithoutTheCloseQuestion)
     EXPECT_EQ(setting("Config", "pri_vez"), "<missing>");
 }
 
+bool mainWindowVisible()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "MainForm" && w->isVisible())
+            return true;
+    return false;
+}
+
 TEST_F(LifecycleTest, FirstRunOkThenNextStartGoesStraightToTheWindow)
 {
-    dialogs.onModal = [](QDialog &d) { return clickButton(d, "bt_ok"); };
+    bool windowBehindDialog = true;
+    dialogs.onModal = [&](QDialog &d) {
+        windowBehindDialog = mainWindowVisible();
+        return clickButton(d, "bt_ok");
+    };
     {
         Run run(*this);
         EXPECT_EQ(dialogs.modals, QStringList{"FM_config"});
+        EXPECT_FALSE(windowBehindDialog); // the dialog comes before the window
         EXPECT_TRUE(run.ctx.run_ok);
         EXPECT_TRUE(run.form->isVisible());
         EXPECT_EQ(run.form->windowTitle(), "Quelvora - v6.07 - 06apr2025");
@@ -152,14 +168,67 @@ TEST_F(LifecycleTest, SettingsWrittenAtExitIncludeSizePositionAndState)
     EXPECT_EQ(setting("Config", "page1"), "/s/a.rot"); // other keys survive
     EXPECT_NE(setting("Size", "left"), "<missing>");
 
+    QPoint normalPos;
+    QSize normalSize;
     {
         Run run(*this);
+        normalPos = run.form->pos();
+        normalSize = run.form->size();
         run.form->showMaximized();
         QApplication::processEvents();
     }
     EXPECT_EQ(setting("Size", "state"), "wsmaximized");
-    Run again(*this);
-    EXPECT_TRUE(again.form->isMaximized());
+    // A run that ends maximised keeps its normal geometry for the next restore ...
+    EXPECT_EQ(setting("Size", "width"), QString::number(normalSize.width()));
+    EXPECT_EQ(setting("Size", "height"), QString::number(normalSize.height()));
+    EXPECT_EQ(setting("Size", "left"), QString::number(normalPos.x()));
+    EXPECT_EQ(setting("Size", "top"), QString::number(normalPos.y()));
+    {
+        Run again(*this);
+        EXPECT_TRUE(again.form->isMaximized());
+    }
+    // ... also one that was maximised from its start: the place and a real size come back.
+    EXPECT_EQ(setting("Size", "left"), QString::number(normalPos.x()));
+    EXPECT_EQ(setting("Size", "top"), QString::number(normalPos.y()));
+    EXPECT_GT(setting("Size", "width").toInt(), 0);
+    EXPECT_GT(setting("Size", "height").toInt(), 0);
+    EXPECT_GT(normalPos.y(), 0);
+}
+
+// Yes to the close question ends the program even while another of its windows is open.
+TEST_F(LifecycleTest, ClosingTheMainWindowEndsTheProgramWithOtherWindowsOpen)
+{
+    writeSettings("[Config]\npri_vez=0\n");
+    Run run(*this);
+    run.ctx.fm_log->show();
+    dialogs.answers = {true};
+    QTimer::singleShot(0, run.form.get(), [&] { run.form->close(); });
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(99); }); // instead of hanging the suite
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(dialogs.questions.size(), 1);
+    run.ctx.fm_log->hide();
+}
+
+// A click on the volume bar's track keeps the level like a dragged handle does.
+TEST_F(LifecycleTest, AClickOnTheVolumeTrackKeepsTheLevel)
+{
+    writeSettings("[Config]\npri_vez=0\n");
+    Run run(*this);
+    auto *bar = run.form->findChild<QSlider *>("trackVolume");
+    ASSERT_NE(bar, nullptr);
+    bar->setValue(100);
+    run.form->player1().vol_inicial = 100;
+    const QPoint track(bar->width() / 2, bar->height() - 3);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(track), bar->mapToGlobal(QPointF(track)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(track), bar->mapToGlobal(QPointF(track)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QApplication::sendEvent(bar, &release);
+    ASSERT_LT(bar->value(), 100);
+    EXPECT_EQ(run.form->player1().vol_inicial, bar->value());
+    dialogs.answers = {true};
+    run.form->close();
 }
 
 TEST_F(LifecycleTest, BadInputStartsWithDefaultsAndSaysWhy)

@@ -1,6 +1,8 @@
 #include "support/sim_studio.h"
 
 #include <QFile>
+#include <functional>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +128,55 @@ TEST_F(Transport, FadeInOnAFreshStartOnly)
     EXPECT_FLOAT_EQ(s.volumeOf(*s.p1), 1.0f); // no second fade-in on resume
 }
 
+// A stopped item is a paused one: whatever brings it back, it comes back at its volume,
+// also when it stands at 0 again. Only a fresh start fades in.
+TEST_F(Transport, NoFadeInAfterStopOrBackToZero)
+{
+    struct Case {
+        const char *name;
+        std::function<void(qv::Player &)> park;   // leaves the item paused
+        std::function<void(qv::Player &)> resume;
+    };
+    const std::vector<Case> cases = {
+        {"stop then play", [](qv::Player &p) { p.bt_stopClick(); }, [](qv::Player &p) { p.bt_playClick(); }},
+        {"stop then pause", [](qv::Player &p) { p.bt_stopClick(); }, [](qv::Player &p) { p.bt_pauseClick(); }},
+        {"pause, back to 0, play",
+         [](qv::Player &p) {
+             p.bt_pauseClick();
+             p.bt_backClick();
+         },
+         [](qv::Player &p) { p.bt_playClick(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimStudio t;
+        t.cfg.fade = "1";
+        t.cfg.timefadein = 4000;
+        t.putTone(1, 20.0);
+        t.p1->AudioOpenPlay(1);
+        t.step(4500);
+        ASSERT_FLOAT_EQ(t.volumeOf(*t.p1), 1.0f);
+        c.park(*t.p1);
+        ASSERT_EQ(t.engine.state(t.p1->stream()), StreamState::Paused);
+        ASSERT_EQ(t.positionMs(*t.p1), 0.0);
+        c.resume(*t.p1);
+        EXPECT_TRUE(t.playing(*t.p1));
+        t.step(100);
+        EXPECT_FLOAT_EQ(t.volumeOf(*t.p1), 1.0f);
+    }
+
+    // A repeat starts the item afresh and fades in again.
+    s.cfg.fade = "1";
+    s.cfg.timefadein = 1000;
+    s.cfg.timefadeout = 0;
+    s.putTone(1, 2.0);
+    s.p1->bt_repeatClick(true);
+    s.p1->AudioOpenPlay(1);
+    s.step(2100); // the end and the restart
+    EXPECT_TRUE(s.playing(*s.p1));
+    EXPECT_LT(s.volumeOf(*s.p1), 0.5f);
+}
+
 TEST_F(Transport, EjectEndsAndLogsButNotOnAClearedDisplay)
 {
     s.cfg.rec_log = "1";
@@ -190,10 +241,13 @@ TEST_F(Transport, StopDuringAFadeKeepsTheItem)
     s.step(500);
     s.p1->bt_stopClick(); // stopped mid-fade: loaded at 0
     EXPECT_FALSE(s.p1->statusfade);
+    const float stoppedAt = s.volumeOf(*s.p1);
+    EXPECT_GT(stoppedAt, 0.5f);
+    EXPECT_LT(stoppedAt, 1.0f);
     s.p1->bt_playClick();
-    s.step(4000); // past the fade-in and the old fade's length
+    s.step(4000); // past the old fade's length: it no longer ends the item nor moves its level
     EXPECT_TRUE(s.playing(*s.p1));
-    EXPECT_FLOAT_EQ(s.volumeOf(*s.p1), 1.0f);
+    EXPECT_FLOAT_EQ(s.volumeOf(*s.p1), stoppedAt);
 
     // An eject during a fade leaves the player able to fade the next item.
     s.p1->btnStopClick();

@@ -1,0 +1,59 @@
+#include "notice_queue.h"
+
+#include <QApplication>
+
+namespace qv {
+
+NoticeQueue::NoticeQueue(QObject *parent) : QObject(parent) {}
+
+NoticeQueue::~NoticeQueue()
+{
+    clear();
+}
+
+void NoticeQueue::post(QMessageBox::Icon icon, const QString &caption, const QString &text)
+{
+    if (box_ && box_->text() == text)
+        return;
+    for (const Notice &n : queue_)
+        if (n.text == text)
+            return;
+    queue_.push_back({icon, caption, text});
+    if (!box_)
+        showNext();
+}
+
+void NoticeQueue::clear()
+{
+    queue_.clear();
+    if (QMessageBox *box = box_.data()) {
+        box_ = nullptr;
+        box->disconnect(this);
+        box->close();
+        box->deleteLater();
+    }
+}
+
+void NoticeQueue::showNext()
+{
+    if (queue_.empty())
+        return;
+    const Notice n = queue_.front();
+    queue_.pop_front();
+    // Parented to the active window so it stays in front of it without taking its input.
+    auto *box = new QMessageBox(n.icon, n.caption, n.text, QMessageBox::Ok, QApplication::activeWindow());
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    box->setAccessibleName(n.caption.isEmpty() ? QStringLiteral("Quelvora") : n.caption);
+    box->setAccessibleDescription(n.text);
+    connect(box, &QMessageBox::finished, this, [this] {
+        box_ = nullptr;
+        showNext();
+    });
+    box_ = box;
+    box->show();
+    box->raise();
+}
+
+} // namespace qv

@@ -1,0 +1,61 @@
+#include "app/qt_operator_dialogs.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using qv::QtOperatorDialogs;
+
+// While the show runs, a failure report must return at once: the wall and an AUTO
+// sequence go on while the box waits for the operator. A box that blocks is closed by the
+// watchdog after a while, which the test then reports.
+TEST(OperatorDialogs, FailureReportsDuringTheShowNeverWait)
+{
+    QtOperatorDialogs dialogs;
+    dialogs.setMode(QtOperatorDialogs::Mode::Notices);
+    bool blocked = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            blocked = true;
+            modal->close();
+        }
+    });
+    watchdog.start(2000);
+
+    dialogs.message("E3491[4]- opening file: /music/a.mp3");
+    dialogs.error("Cannot write to log file : /logs/12132026.txt");
+    dialogs.message("E3491[4]- opening file: /music/a.mp3"); // already waiting: not twice
+    EXPECT_FALSE(blocked);
+
+    // One at a time, in order, text unchanged; nothing modal.
+    QMessageBox *box = dialogs.notices().current();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->text(), "E3491[4]- opening file: /music/a.mp3");
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(dialogs.notices().waiting(), 1u);
+
+    box->button(QMessageBox::Ok)->click();
+    box = dialogs.notices().current();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Cannot write to log file : /logs/12132026.txt");
+    EXPECT_EQ(dialogs.notices().waiting(), 0u);
+
+    // A termination signal closes what is showing, and nothing opens after it.
+    dialogs.setMode(QtOperatorDialogs::Mode::Ending);
+    EXPECT_EQ(dialogs.notices().current(), nullptr);
+    dialogs.message("The settings could not be saved");
+    EXPECT_EQ(dialogs.notices().current(), nullptr);
+    EXPECT_FALSE(dialogs.question("Deseja sair?"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QApplication::processEvents();
+}
+
+} // namespace
