@@ -12,21 +12,20 @@ using qv::QtOperatorDialogs;
 
 // While the show runs, a failure report must return at once: the wall and an AUTO
 // sequence go on while the box waits for the operator. A box that blocks is closed by the
-// watchdog after a while, which the test then reports.
+// watchdog, which the test then reports.
 TEST(OperatorDialogs, FailureReportsDuringTheShowNeverWait)
 {
     QtOperatorDialogs dialogs;
     dialogs.setMode(QtOperatorDialogs::Mode::Notices);
     bool blocked = false;
     QTimer watchdog;
-    watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [&] {
         if (QWidget *modal = QApplication::activeModalWidget()) {
             blocked = true;
             modal->close();
         }
     });
-    watchdog.start(2000);
+    watchdog.start(1000);
 
     dialogs.message("E3491[4]- opening file: /music/a.mp3");
     dialogs.error("Cannot write to log file : /logs/12132026.txt");
