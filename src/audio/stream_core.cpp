@@ -69,13 +69,26 @@ void StreamCore::request_seek(std::int64_t frames)
     seek_started.fetch_add(1, std::memory_order_seq_cst);
 }
 
-void StreamCore::apply_requested_seek()
+std::shared_ptr<FileScan> StreamCore::background_scan(const std::shared_ptr<StreamCore>& stream)
+{
+    std::shared_ptr<FileScan> scan = stream->decoder->scan();
+    if (scan)
+        scan->on_counted = [weak = std::weak_ptr<StreamCore>(stream)](std::int64_t frames) {
+            if (auto s = weak.lock()) {
+                s->length.store(frames, std::memory_order_relaxed);
+                s->length_exact.store(true, std::memory_order_relaxed);
+            }
+        };
+    return scan;
+}
+
+void StreamCore::apply_requested_seek(bool only_if_quick)
 {
     std::int64_t frames;
     std::uint32_t ticket;
     {
         std::lock_guard lock(m_request_mutex);
-        if (m_requested < 0)
+        if (m_requested < 0 || (only_if_quick && !decoder->seek_is_quick(m_requested)))
             return;
         frames = m_requested;
         m_requested = -1;
