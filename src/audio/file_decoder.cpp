@@ -115,9 +115,9 @@ std::int64_t seek_runup(const AVCodecParameters* par)
 // first; 60 s of MP3 take about 2 ms.
 constexpr std::int64_t kQuickSeekReachSeconds = 60;
 
-// Index entries the demuxer may keep: with the whole file's packets in it, playing never
-// inserts entries (moving the table) and seeks find every packet.
-constexpr unsigned kMaxIndexBytes = 16u << 20;
+// Index the demuxer may keep: every packet of an hour of 48 kHz MP3. With all packets in
+// it, playing never inserts entries (moving the table); longer files keep every n-th.
+constexpr unsigned kMaxIndexBytes = 4u << 20;
 
 // Cheap check first (vectorisable, NaN fails the comparison); repair only when needed.
 void sanitize(float* samples, std::size_t count)

@@ -47,6 +47,9 @@ public:
     const std::shared_ptr<FileScan>& scan() const { return scan_; }
     // Carries a scan out on the calling thread (a private reading of the file).
     static void run_scan(FileScan& scan);
+    // Takes a finished scan's results over (also done by fill() and seek()); cheap when
+    // there is nothing to take.
+    void adopt_scan();
     // False when finding src_frame would first read a long way through the file (an MP3
     // whose packets are not indexed that far yet): such a seek belongs on a worker.
     bool seek_is_quick(std::int64_t src_frame) const;
@@ -71,7 +74,6 @@ private:
     void flush_resampler();
     bool ensure_resampler();
     void finish();
-    void adopt_scan();
     std::int64_t to_stream_ts(std::int64_t src_frame) const;
 
     AVFormatContext* fmt_ = nullptr;

@@ -32,18 +32,19 @@ public:
     std::int64_t counted_frames() const { return counted_; }
     const std::vector<IndexPoint>& index() const { return points_; }
 
-    // By the thread that scanned: publishes the results, then tells on_counted.
+    // By the thread that scanned: publishes the results, then tells on_finished.
     void finish(std::int64_t counted, std::vector<IndexPoint> points)
     {
         counted_ = counted;
         points_ = std::move(points);
         done_.store(true, std::memory_order_release);
-        if (counted >= 0 && on_counted && !cancelled())
-            on_counted(counted);
+        if (on_finished && !cancelled())
+            on_finished(counted);
     }
 
-    // Set before the scan is handed to a thread; called on that thread.
-    std::function<void(std::int64_t)> on_counted;
+    // Set before the scan is handed to a thread; called on that thread with
+    // counted_frames() once the results are there.
+    std::function<void(std::int64_t)> on_finished;
 
 private:
     const std::string path_;

@@ -18,9 +18,10 @@ SwrContext* make_stereo_resampler(const AVChannelLayout& in_layout, int in_forma
                             nullptr) < 0)
         return nullptr;
     if (in_rate != out_rate) {
-        // The built-in filter leaves images of the top octave of 8-32 kHz files at -12 to
-        // -19 dB. soxr at this precision keeps them below -120 dB; its passband reaches 95 %
-        // of the file's band and its stopband starts at the file's Nyquist frequency.
+        // The built-in filter leaves images of tones near the top of an 8-32 kHz file at -12
+        // to -19 dB. soxr at 20 bits keeps them below -130 dB; its passband reaches 95 % of
+        // the file's band (flat to 0.01 dB) and its stopband starts at the file's Nyquist
+        // frequency.
         av_opt_set(swr, "resampler", "soxr", 0);
         av_opt_set_double(swr, "precision", 20.0, 0);
         av_opt_set_double(swr, "cutoff", 0.95, 0);

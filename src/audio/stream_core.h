@@ -92,8 +92,9 @@ public:
     SeqBox<AgcParams> agc_box;
     std::atomic<bool> agc_on{false};
     SyncSlot syncs[kMaxSyncs];
-    // The decoder's background scan (exact length, seek index) or null; a length it
-    // counts is published here as soon as it is known. Call before the stream is shared.
+    // The decoder's background scan (exact length, seek index) or null. When it finishes,
+    // a length it counted is published here and the decoder takes the index over.
+    // Call before the stream is shared.
     static std::shared_ptr<FileScan> background_scan(const std::shared_ptr<StreamCore>& stream);
     // Controller. Removes every notification of this stream; once it returns none of them
     // runs any more, not even one the mixing thread was about to fire. wait_for_mixer is

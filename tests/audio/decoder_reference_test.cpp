@@ -225,7 +225,7 @@ TEST(DecoderReference, FilesWithoutAnExactHeaderAreCountedAndIndexedInTheBackgro
         const std::shared_ptr<FileScan> scan = d->scan();
         ASSERT_TRUE(scan);
         std::promise<std::int64_t> counted;
-        scan->on_counted = [&](std::int64_t frames) { counted.set_value(frames); };
+        scan->on_finished = [&](std::int64_t frames) { counted.set_value(frames); };
         worker.add(scan);
         auto result = counted.get_future();
         ASSERT_EQ(result.wait_for(std::chrono::seconds(60)), std::future_status::ready);
