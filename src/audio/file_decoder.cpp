@@ -249,6 +249,7 @@ void FileDecoder::run_scan(FileScan& scan)
         return;
     }
     d->scan_.reset();  // this copy's own scan is the one running
+    d->fmt_->max_index_size = 1024;  // this copy never seeks: FFmpeg need not index for it
     d->record_ = scan.wants_index() ? &points : nullptr;
     if (scan.wants_count()) {
         d->counting_ = true;
@@ -257,8 +258,8 @@ void FileDecoder::run_scan(FileScan& scan)
     } else {
         // Packets only: their time stamps come from the demuxer, nothing is decoded.
         while (!scan.cancelled() && av_read_frame(d->fmt_, d->pkt_) >= 0) {
-            if (d->pkt_->stream_index == d->stream_index_ && d->record_)
-                d->record_->push_back({d->pkt_->pos, d->pkt_->dts});
+            if (d->pkt_->stream_index == d->stream_index_)
+                d->record_packet();
             av_packet_unref(d->pkt_);
         }
     }
@@ -280,12 +281,20 @@ void FileDecoder::adopt_scan()
     const int n = avformat_index_get_entries_count(st);
     const std::int64_t last = n > 0 ? avformat_index_get_entry(st, n - 1)->timestamp : INT64_MIN;
     const auto& points = scan_->index();
-    const std::size_t room = kMaxIndexBytes / sizeof(AVIndexEntry) - std::size_t(n) - 1;
-    const std::size_t step = points.size() / std::max<std::size_t>(room, 1) + 1;
+    const std::size_t capacity = kMaxIndexBytes / sizeof(AVIndexEntry);
+    const std::size_t room = capacity > std::size_t(n) + 1 ? capacity - std::size_t(n) - 1 : 1;
+    const std::size_t step = points.size() / room + 1;
     for (std::size_t i = 0; i < points.size(); i += step)
-        if (points[i].pos >= 0 && points[i].timestamp != AV_NOPTS_VALUE && points[i].timestamp > last)
+        if (points[i].timestamp > last)
             av_add_index_entry(st, points[i].pos, points[i].timestamp, 0, 0, AVINDEX_KEYFRAME);
     scan_.reset();
+}
+
+void FileDecoder::record_packet()
+{
+    // What FFmpeg's own index would hold: packets a decode may start from.
+    if (record_ && (pkt_->flags & AV_PKT_FLAG_KEY) && pkt_->pos >= 0 && pkt_->dts != AV_NOPTS_VALUE)
+        record_->push_back({pkt_->pos, pkt_->dts});
 }
 
 std::int64_t FileDecoder::to_stream_ts(std::int64_t src_frame) const
@@ -367,8 +376,7 @@ bool FileDecoder::decode_more()
             av_packet_unref(pkt_);
             continue;
         }
-        if (record_)
-            record_->push_back({pkt_->pos, pkt_->dts});
+        record_packet();
         r = avcodec_send_packet(dec_, pkt_);
         av_packet_unref(pkt_);
         if (r < 0 && r != AVERROR(EAGAIN) && ++consecutive_errors_ > kMaxConsecutiveErrors)

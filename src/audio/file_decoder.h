@@ -74,6 +74,7 @@ private:
     void flush_resampler();
     bool ensure_resampler();
     void finish();
+    void record_packet();
     std::int64_t to_stream_ts(std::int64_t src_frame) const;
 
     AVFormatContext* fmt_ = nullptr;

@@ -1,6 +1,9 @@
 #pragma once
 // The Xing/Info or VBRI frame at the start of an MP3 file: how many frames the encoder
 // wrote and, in the LAME extension, how many samples of encoder delay and padding it added.
+// Read where and as FFmpeg's MP3 demuxer reads it, so the count matches what FFmpeg
+// delivers. (Whether a file is VBR, which decides on a pre-scan, is the tag services'
+// own reading of the same frame.)
 #include <cstddef>
 #include <cstdint>
 #include <optional>

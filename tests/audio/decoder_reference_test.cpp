@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <numbers>
 #include <sstream>
@@ -84,6 +86,7 @@ const std::vector<Coded>& coded_files()
     static const std::vector<Coded> files{
         {"ref_cbr44.mp3", 44100, {"-c:a", "libmp3lame", "-b:a", "128k"}},
         {"ref_vbr48.mp3", 48000, {"-c:a", "libmp3lame", "-q:a", "2"}},
+        // Without noise substitution: its noise comes from a generator that no seek rewinds.
         {"ref_aac.m4a", 44100, {"-c:a", "aac", "-aac_pns", "0", "-b:a", "160k"}},
         {"ref_opus.opus", 48000, {"-c:a", "libopus", "-b:a", "128k"}},
         {"ref_vorbis.ogg", 44100, {"-c:a", "libvorbis"}},
@@ -137,6 +140,27 @@ TEST(DecoderReference, MonoPlaysAtItsOwnLevelOnBothSides)
     }
 }
 
+// A copy of a cut-short VBRI file whose header counts the bytes and frames it still holds.
+std::string vbri_counting_what_is_left(const std::filesystem::path& sample)
+{
+    std::ifstream in(sample, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t tag = bytes.find("VBRI");
+    if (tag == std::string::npos || tag < 36)
+        return {};
+    const std::size_t frame = tag - 36;
+    const auto frames = std::int64_t(test::reference_decode(sample.string()).size() / 2 / 1152);
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + std::size_t(i)] = char(v >> (24 - 8 * i));
+    };
+    put32(frame + 46, std::uint32_t(bytes.size() - frame));
+    put32(frame + 50, std::uint32_t(frames));
+    const auto out = test::temp_dir() / "vbri_whole.mp3";
+    std::ofstream(out, std::ios::binary) << bytes;
+    return out.string();
+}
+
 TEST(DecoderReference, LengthWithoutPrescanIsWhatIsPlayedAndNeverChanges)
 {
     std::vector<std::string> paths;
@@ -145,12 +169,15 @@ TEST(DecoderReference, LengthWithoutPrescanIsWhatIsPlayedAndNeverChanges)
         // files are counted in the background (below).
         if (std::string(c.file) != "ref_vorbis.ogg")
             paths.push_back(test::make_media(c.file, music(c.rate, 12.0), c.options));
-    // Short and low-rate LAME files (MPEG-2, MPEG-2.5, CBR and VBR) from real encoders.
-    if (const auto dir = test::shared_audio_dir(); !dir.empty())
+    // Short and low-rate LAME files (MPEG-2, MPEG-2.5, CBR and VBR) from real encoders, and
+    // a VBRI file: a cut-down sample whose header is made to count what is left of it.
+    if (const auto dir = test::shared_audio_dir(); !dir.empty()) {
         for (const char* f : {"mutagen_silence-44-s-mpeg2.mp3", "mutagen_silence-44-s-mpeg25.mp3",
                               "musicmetadata_issue_56.mp3", "musicmetadata_silence-2s-16000-notags-CBR-128.mp3",
                               "musicmetadata_issue_69.mp3"})
             paths.push_back((dir / f).string());
+        paths.push_back(vbri_counting_what_is_left(dir / "mutagen_vbri.mp3"));
+    }
 
     Engine engine(test::manual_config());
     ASSERT_TRUE(engine.init(1));
