@@ -41,7 +41,7 @@ struct StreamInfo {
     int rate = 0;        // the file's own sample rate: positions count frames of this rate
     int channels = 0;    // the file's own channel count
     int device = -1;
-    bool length_exact = false;  // counted (pre-scan, or the end was reached) rather than estimated
+    bool length_exact = false;  // from an exact header, counted, or the end was reached; not an estimate
     std::string codec;
 };
 

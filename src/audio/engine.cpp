@@ -13,6 +13,7 @@
 #include "audio/file_decoder.h"
 #include "audio/mixer.h"
 #include "audio/output_backend.h"
+#include "audio/scan_worker.h"
 #include "audio/stream_core.h"
 
 namespace qv {
@@ -81,6 +82,7 @@ struct Engine::Impl {
     AudioHandle next_fx = 1;
     std::vector<Retired> retired;
     std::unique_ptr<DecodeWorker> worker;
+    std::unique_ptr<ScanWorker> scanner;  // started by the first file that needs a scan
 
     bool fail(AudioError e)
     {
@@ -208,7 +210,9 @@ struct Engine::Impl {
         std::unique_lock lock(s.decode_mutex, std::try_to_lock);
         if (!lock.owns_lock())
             return;
-        s.apply_requested_seek();
+        s.apply_requested_seek(true);
+        if (s.seek_wanted())
+            return;  // the worker finds the new place
         const std::size_t fresh = s.fresh_frames();
         if (!s.producer_done.load(std::memory_order_relaxed) && fresh < frames)
             s.produce(std::min(frames - fresh, s.ring.writable()));
@@ -423,7 +427,10 @@ AudioHandle Engine::create_stream(const std::string& utf8_path, bool prescan)
     }
     Device& d = m.devices[std::size_t(m.current)];
     std::unique_ptr<FileDecoder> decoder;
-    if (AudioError e = FileDecoder::open(utf8_path, d.mixer->rate(), prescan, decoder); e != AudioError::Ok) {
+    // Whatever reading of the whole file is still needed happens on the scan thread; only
+    // a manual engine (tests, simulations) waits for it here, when asked.
+    if (AudioError e = FileDecoder::open(utf8_path, d.mixer->rate(), prescan && m.config.manual, decoder);
+        e != AudioError::Ok) {
         m.fail(e);
         return 0;
     }
@@ -450,6 +457,11 @@ AudioHandle Engine::create_stream(const std::string& utf8_path, bool prescan)
     const std::size_t reserve = m.config.manual ? 0 : std::size_t(period) * kPrefillPeriods;
     auto s = std::make_shared<StreamCore>(h, m.current, d.mixer->rate(), std::move(decoder), ring_frames, reserve);
     m.prefill(*s);
+    if (auto scan = StreamCore::background_scan(s); scan && !m.config.manual) {
+        if (!m.scanner)
+            m.scanner = std::make_unique<ScanWorker>();
+        m.scanner->add(std::move(scan));
+    }
     slot.stream = s;
     slot.last_volume = VolumeCommand{};
     slot.fx = 0;
@@ -581,10 +593,12 @@ bool Engine::set_position_bytes(AudioHandle h, std::int64_t bytes)
         // Manual engines mix on this thread, so the old audio can go now and the next
         // advance() decodes from the new place.
         e = s->seek(frames, 0, true);
-    } else if (std::unique_lock decode(s->decode_mutex, std::try_to_lock); decode.owns_lock()) {
+    } else if (std::unique_lock decode(s->decode_mutex, std::try_to_lock);
+               decode.owns_lock() && s->decoder->seek_is_quick(frames)) {
         e = s->seek(frames, m.prefill_frames(*s), false);
     } else {
-        // A worker is reading this file, and the read may hang: leave the seek to it.
+        // A worker is reading this file, and the read may hang, or finding the place means
+        // reading far into the file first: leave the seek to the worker.
         s->request_seek(frames);
         e = AudioError::Ok;
     }

@@ -66,6 +66,8 @@ public:
     std::uint64_t device_frames(int device) const;  // frames mixed so far
 
     // ---- streams (created on the current device, stopped at position 0)
+    // prescan only matters on a manual engine (counts a file without an exact header at
+    // once); a real engine never makes the caller wait for a whole file (see README).
     AudioHandle create_stream(const std::string& utf8_path, bool prescan);
     bool play(AudioHandle stream);  // resumes where it stood
     bool pause(AudioHandle stream);

@@ -16,7 +16,10 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "audio/file_scan.h"
 #include "audio/frame_ring.h"
+#include "audio/played_length.h"
+#include "audio/resampler.h"
 
 namespace qv {
 namespace {
@@ -86,6 +89,36 @@ bool header_is_complete(const AVFormatContext* fmt)
     return false;
 }
 
+// A seek starts decoding this far before its target and drops what comes before it, so the
+// target sounds as in a decode from the start. MP3 frames take bits from up to 511 bytes
+// of earlier frames and overlap the granule before; AAC and Vorbis overlap the frame
+// before; Opus carries energy and predictor state that settles to the bit after about
+// 0.6 s (eight times the 80 ms pre-roll it asks for). Lossless codecs whose frames stand
+// alone need nothing.
+std::int64_t seek_runup(const AVCodecParameters* par)
+{
+    if (av_get_bits_per_sample(par->codec_id) > 0)
+        return 0;
+    switch (par->codec_id) {
+    case AV_CODEC_ID_FLAC:
+    case AV_CODEC_ID_WAVPACK:
+    case AV_CODEC_ID_TTA:
+        return 0;
+    default:
+        break;
+    }
+    const std::int64_t rate = par->sample_rate;
+    return std::max<std::int64_t>({rate * 3 / 10, std::int64_t(par->frame_size) * 10, std::int64_t(par->seek_preroll) * 8});
+}
+
+// A seek this far past the demuxer's last indexed packet reads the packets in between
+// first; 60 s of MP3 take about 2 ms.
+constexpr std::int64_t kQuickSeekReachSeconds = 60;
+
+// Index the demuxer may keep: every packet of an hour of 48 kHz MP3. With all packets in
+// it, playing never inserts entries (moving the table); longer files keep every n-th.
+constexpr unsigned kMaxIndexBytes = 4u << 20;
+
 // Cheap check first (vectorisable, NaN fails the comparison); repair only when needed.
 void sanitize(float* samples, std::size_t count)
 {
@@ -121,6 +154,7 @@ AudioError FileDecoder::open(const std::string& path, int out_rate, bool prescan
     FormatPtr fmt;
     if (auto e = open_container(path, fmt); e != AudioError::Ok)
         return e;
+    const std::int64_t data_bytes = sb.st_size - avio_tell(fmt->pb);
     // Opening is on the UI thread. PCM containers describe their stream completely in the
     // header, and analysing them would read megabytes before the first sound.
     if (!header_is_complete(fmt.get()) && avformat_find_stream_info(fmt.get(), nullptr) < 0)
@@ -158,8 +192,19 @@ AudioError FileDecoder::open(const std::string& path, int out_rate, bool prescan
         d->length_ = av_rescale(fmt->duration, d->src_rate_, AV_TIME_BASE);
     // A damaged header may claim any duration; past a week it is no estimate at all, and
     // the byte arithmetic on it would overflow.
-    if (d->length_ < 0 || d->length_ > std::int64_t(d->src_rate_) * 7 * 24 * 3600)
+    const std::int64_t week = std::int64_t(d->src_rate_) * 7 * 24 * 3600;
+    if (d->length_ < 0 || d->length_ > week)
         d->length_ = 0;
+    if (const std::int64_t played = played_frames_from_header(path, fmt.get(), index, sb.st_size, data_bytes);
+        played >= 0 && played <= week) {
+        d->length_ = played;
+        d->length_exact_ = true;
+    }
+    d->runup_ = seek_runup(par);
+    // Such demuxers build their index while reading; without one a seek reads forward.
+    d->needs_index_ = (fmt->iformat->flags & AVFMT_GENERIC_INDEX) && !fmt->iformat->read_timestamp;
+    if (d->needs_index_)
+        fmt->max_index_size = kMaxIndexBytes;
 
     d->frame_ = av_frame_alloc();
     d->pkt_ = av_packet_alloc();
@@ -167,18 +212,17 @@ AudioError FileDecoder::open(const std::string& path, int out_rate, bool prescan
         return AudioError::Decoder;
     d->fmt_ = fmt.release();
 
-    if (prescan) {
-        // Headers and packet durations are estimates (encoder delay, padding, junk that
-        // parses as a frame): only the decoder knows how many frames it will deliver, so a
-        // private copy decodes the file once without converting anything.
-        std::unique_ptr<FileDecoder> counter;
-        if (open(path, out_rate, false, counter) == AudioError::Ok) {
-            counter->counting_ = true;
-            while (!counter->finished_)
-                counter->decode_more();
-            d->length_ = counter->source_position();
+    if (prescan && !d->length_exact_) {
+        // Without a header that says it, only the decoder knows how many frames it will
+        // deliver (estimates miss encoder delay, padding, junk that parses as a frame).
+        FileScan count(path, true, false);
+        run_scan(count);
+        if (count.counted_frames() >= 0) {
+            d->length_ = count.counted_frames();
             d->length_exact_ = true;
         }
+    } else if (!d->length_exact_ || d->needs_index_) {
+        d->scan_ = std::make_shared<FileScan>(path, !d->length_exact_, d->needs_index_);
     }
     out = std::move(d);
     return AudioError::Ok;
@@ -186,6 +230,8 @@ AudioError FileDecoder::open(const std::string& path, int out_rate, bool prescan
 
 FileDecoder::~FileDecoder()
 {
+    if (scan_)
+        scan_->cancel();
     swr_free(&swr_);
     av_packet_free(&pkt_);
     av_frame_free(&frame_);
@@ -194,8 +240,81 @@ FileDecoder::~FileDecoder()
         avformat_close_input(&fmt_);
 }
 
+void FileDecoder::run_scan(FileScan& scan)
+{
+    std::unique_ptr<FileDecoder> d;
+    std::vector<IndexPoint> points;
+    if (scan.cancelled() || open(scan.path(), 48000, false, d) != AudioError::Ok) {
+        scan.finish(-1, {});
+        return;
+    }
+    d->scan_.reset();  // this copy's own scan is the one running
+    d->fmt_->max_index_size = 1024;  // this copy never seeks: FFmpeg need not index for it
+    d->record_ = scan.wants_index() ? &points : nullptr;
+    if (scan.wants_count()) {
+        d->counting_ = true;
+        while (!d->finished_ && !scan.cancelled())
+            d->decode_more();
+    } else {
+        // Packets only: their time stamps come from the demuxer, nothing is decoded.
+        while (!scan.cancelled() && av_read_frame(d->fmt_, d->pkt_) >= 0) {
+            if (d->pkt_->stream_index == d->stream_index_)
+                d->record_packet();
+            av_packet_unref(d->pkt_);
+        }
+    }
+    const bool counted = scan.wants_count() && d->finished_ && !scan.cancelled();
+    scan.finish(counted ? d->source_position() : -1, std::move(points));
+}
+
+void FileDecoder::adopt_scan()
+{
+    if (!scan_ || scan_adopted_ || !scan_->done())
+        return;
+    scan_adopted_ = true;
+    if (scan_->counted_frames() >= 0 && !length_exact_) {
+        length_ = scan_->counted_frames();
+        length_exact_ = true;
+    }
+    // Appended after what the demuxer has indexed itself, so the table stays in order.
+    AVStream* st = fmt_->streams[stream_index_];
+    const int n = avformat_index_get_entries_count(st);
+    const std::int64_t last = n > 0 ? avformat_index_get_entry(st, n - 1)->timestamp : INT64_MIN;
+    const auto& points = scan_->index();
+    const std::size_t capacity = kMaxIndexBytes / sizeof(AVIndexEntry);
+    const std::size_t room = capacity > std::size_t(n) + 1 ? capacity - std::size_t(n) - 1 : 1;
+    const std::size_t step = points.size() / room + 1;
+    for (std::size_t i = 0; i < points.size(); i += step)
+        if (points[i].timestamp > last)
+            av_add_index_entry(st, points[i].pos, points[i].timestamp, 0, 0, AVINDEX_KEYFRAME);
+    scan_.reset();
+}
+
+void FileDecoder::record_packet()
+{
+    // What FFmpeg's own index would hold: packets a decode may start from.
+    if (record_ && (pkt_->flags & AV_PKT_FLAG_KEY) && pkt_->pos >= 0 && pkt_->dts != AV_NOPTS_VALUE)
+        record_->push_back({pkt_->pos, pkt_->dts});
+}
+
+std::int64_t FileDecoder::to_stream_ts(std::int64_t src_frame) const
+{
+    return av_rescale_q(src_frame, AVRational{1, src_rate_}, fmt_->streams[stream_index_]->time_base) + start_pts_;
+}
+
+bool FileDecoder::seek_is_quick(std::int64_t src_frame) const
+{
+    if (!needs_index_ || scan_adopted_ || (scan_ && scan_->done()))
+        return true;
+    AVStream* st = fmt_->streams[stream_index_];
+    const int n = avformat_index_get_entries_count(st);
+    const std::int64_t indexed = n > 0 ? avformat_index_get_entry(st, n - 1)->timestamp : start_pts_;
+    return to_stream_ts(src_frame) - indexed <= to_stream_ts(std::int64_t(src_rate_) * kQuickSeekReachSeconds) - start_pts_;
+}
+
 std::size_t FileDecoder::fill(FrameRing& ring, std::size_t max_frames)
 {
+    adopt_scan();
     std::size_t moved = 0;
     while (moved < max_frames) {
         if (stage_pos_ < stage_len_) {
@@ -257,6 +376,7 @@ bool FileDecoder::decode_more()
             av_packet_unref(pkt_);
             continue;
         }
+        record_packet();
         r = avcodec_send_packet(dec_, pkt_);
         av_packet_unref(pkt_);
         if (r < 0 && r != AVERROR(EAGAIN) && ++consecutive_errors_ > kMaxConsecutiveErrors)
@@ -282,14 +402,10 @@ bool FileDecoder::ensure_resampler()
         av_channel_layout_copy(&in_layout, &frame_->ch_layout);
     else
         av_channel_layout_default(&in_layout, channels);
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    const int r = swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_FLT, out_rate_, &in_layout,
-                                      AVSampleFormat(format), rate, 0, nullptr);
+    swr_ = make_stereo_resampler(in_layout, format, rate, out_rate_);
     av_channel_layout_uninit(&in_layout);
-    if (r < 0 || swr_init(swr_) < 0) {
-        swr_free(&swr_);
+    if (!swr_)
         return false;
-    }
     swr_in_rate_ = rate;
     swr_in_channels_ = channels;
     swr_in_format_ = format;
@@ -387,15 +503,23 @@ AudioError FileDecoder::seek(std::int64_t src_frame)
         return AudioError::BadParameter;
     position_exact_ = false;
     stage_pos_ = stage_len_ = 0;
-    // Only a counted length is the end for sure; an estimate may be short.
+    adopt_scan();
+    // Only an exact length is the end for sure; an estimate may be short.
     if (src_frame >= length_ && length_ > 0 && length_exact_) {
         pos_ = length_;
         skip_until_ = -1;
         finish();
         return AudioError::Ok;
     }
-    AVStream* st = fmt_->streams[stream_index_];
-    const std::int64_t ts = av_rescale_q(src_frame, AVRational{1, src_rate_}, st->time_base) + start_pts_;
+    std::int64_t ts = to_stream_ts(src_frame - runup_);
+    if (src_frame <= runup_) {
+        // From the very first packet: the encoder's priming and the decoder's start-up
+        // (skipped again by FFmpeg) come before the first frame that is played.
+        AVStream* st = fmt_->streams[stream_index_];
+        ts = start_pts_;
+        if (avformat_index_get_entries_count(st) > 0)
+            ts = std::min(ts, avformat_index_get_entry(st, 0)->timestamp);
+    }
     int r = avformat_seek_file(fmt_, stream_index_, INT64_MIN, ts, ts, 0);
     if (r < 0)
         r = av_seek_frame(fmt_, stream_index_, ts, AVSEEK_FLAG_BACKWARD);
@@ -409,7 +533,7 @@ AudioError FileDecoder::seek(std::int64_t src_frame)
     draining_ = false;
     finished_ = false;
     consecutive_errors_ = 0;
-    pos_ = src_frame;
+    pos_ = std::max<std::int64_t>(0, src_frame - runup_);  // where frames without time stamps count from
     skip_until_ = src_frame;
     skipped_frames_ = 0;
     skip_limit_ = src_frame + std::int64_t(src_rate_) * kSkipSlackSeconds;

@@ -19,10 +19,13 @@ struct SwrContext;
 namespace qv {
 
 class FrameRing;
+class FileScan;
+struct IndexPoint;
 
 class FileDecoder {
 public:
-    // prescan: count the frames now so length_frames() is exact before play.
+    // prescan: when the header does not give the exact length, count the frames now (the
+    // caller waits for a decode of the whole file); otherwise scan() holds that work.
     static AudioError open(const std::string& utf8_path, int out_rate, bool prescan,
                            std::unique_ptr<FileDecoder>& out);
     ~FileDecoder();
@@ -32,9 +35,24 @@ public:
     int src_rate() const { return src_rate_; }
     int src_channels() const { return src_channels_; }
     const std::string& codec_name() const { return codec_name_; }
-    // In frames of the file's own rate: counted when pre-scanned, else the container's estimate.
+    // In frames of the file's own rate: what the decoder will deliver when length_exact()
+    // (from the header's frame count and gapless information, or counted), else the
+    // container's estimate.
     std::int64_t length_frames() const { return length_; }
     bool length_exact() const { return length_exact_; }
+
+    // Reading of the whole file this decoder would like done on a background thread
+    // (counting its frames, indexing its packets for seeks), or null. The decoder takes
+    // the results over by itself once the scan is done; destroying it cancels the scan.
+    const std::shared_ptr<FileScan>& scan() const { return scan_; }
+    // Carries a scan out on the calling thread (a private reading of the file).
+    static void run_scan(FileScan& scan);
+    // Takes a finished scan's results over (also done by fill() and seek()); cheap when
+    // there is nothing to take.
+    void adopt_scan();
+    // False when finding src_frame would first read a long way through the file (an MP3
+    // whose packets are not indexed that far yet): such a seek belongs on a worker.
+    bool seek_is_quick(std::int64_t src_frame) const;
 
     // Moves up to max_frames decoded frames into the ring; returns how many it moved.
     std::size_t fill(FrameRing& ring, std::size_t max_frames);
@@ -45,7 +63,8 @@ public:
     // source_position() equals the real frame count (no seek since the file was opened).
     bool position_exact() const { return position_exact_; }
 
-    // Next fill() starts at this source frame; at or beyond the length the decoder is exhausted.
+    // Next fill() starts at this source frame, with the audio a decode from the start gives
+    // there; at or beyond the length the decoder is exhausted.
     AudioError seek(std::int64_t src_frame);
 
 private:
@@ -55,6 +74,8 @@ private:
     void flush_resampler();
     bool ensure_resampler();
     void finish();
+    void record_packet();
+    std::int64_t to_stream_ts(std::int64_t src_frame) const;
 
     AVFormatContext* fmt_ = nullptr;
     AVCodecContext* dec_ = nullptr;
@@ -73,6 +94,10 @@ private:
     std::int64_t length_ = 0;
     bool length_exact_ = false;
     std::int64_t start_pts_ = 0;
+    std::int64_t runup_ = 0;       // frames decoded and dropped before a seek target
+    bool needs_index_ = false;     // the demuxer seeks by reading forward from its last index entry
+    std::shared_ptr<FileScan> scan_;
+    bool scan_adopted_ = false;
 
     std::vector<float> stage_;  // converted frames not yet in the ring
     std::size_t stage_pos_ = 0;
@@ -87,6 +112,7 @@ private:
     std::int64_t skip_limit_ = 0;
     bool position_exact_ = true;
     bool counting_ = false;  // pre-scan copy: count frames, convert nothing
+    std::vector<IndexPoint>* record_ = nullptr;  // scanning: where packets start
 };
 
 }  // namespace qv

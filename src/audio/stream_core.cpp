@@ -1,6 +1,7 @@
 #include "audio/stream_core.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -69,13 +70,40 @@ void StreamCore::request_seek(std::int64_t frames)
     seek_started.fetch_add(1, std::memory_order_seq_cst);
 }
 
-void StreamCore::apply_requested_seek()
+std::shared_ptr<FileScan> StreamCore::background_scan(const std::shared_ptr<StreamCore>& stream)
+{
+    std::shared_ptr<FileScan> scan = stream->decoder->scan();
+    if (!scan)
+        return scan;
+    scan->on_finished = [weak = std::weak_ptr<StreamCore>(stream)](std::int64_t counted) {
+        auto s = weak.lock();
+        if (!s)
+            return;
+        if (counted >= 0) {
+            s->length.store(counted, std::memory_order_relaxed);
+            s->length_exact.store(true, std::memory_order_relaxed);
+        }
+        // Taken over here rather than by the next seek, which may come from the UI thread
+        // (an hour's index takes milliseconds to load). A decode in progress takes it over
+        // itself at its next fill; a read that hangs is not waited for.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (std::unique_lock decode(s->decode_mutex, std::try_to_lock); decode.owns_lock()) {
+                s->decoder->adopt_scan();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    return scan;
+}
+
+void StreamCore::apply_requested_seek(bool only_if_quick)
 {
     std::int64_t frames;
     std::uint32_t ticket;
     {
         std::lock_guard lock(m_request_mutex);
-        if (m_requested < 0)
+        if (m_requested < 0 || (only_if_quick && !decoder->seek_is_quick(m_requested)))
             return;
         frames = m_requested;
         m_requested = -1;

@@ -14,6 +14,7 @@
 #include "audio/agc.h"
 #include "audio/audio_types.h"
 #include "audio/file_decoder.h"
+#include "audio/file_scan.h"
 #include "audio/frame_ring.h"
 #include "audio/seq_box.h"
 
@@ -70,7 +71,8 @@ public:
     // mixer plays nothing of this stream and position_bytes reports the target.
     void request_seek(std::int64_t src_frame);
     // Holding decode_mutex: carries out a requested seek, prefilling reserve_frames.
-    void apply_requested_seek();
+    // only_if_quick leaves a seek that would read far into the file to a worker.
+    void apply_requested_seek(bool only_if_quick = false);
     bool seek_wanted() const
     {
         return seek_started.load(std::memory_order_acquire) != seek_done.load(std::memory_order_acquire);
@@ -90,6 +92,10 @@ public:
     SeqBox<AgcParams> agc_box;
     std::atomic<bool> agc_on{false};
     SyncSlot syncs[kMaxSyncs];
+    // The decoder's background scan (exact length, seek index) or null. When it finishes,
+    // a length it counted is published here and the decoder takes the index over.
+    // Call before the stream is shared.
+    static std::shared_ptr<FileScan> background_scan(const std::shared_ptr<StreamCore>& stream);
     // Controller. Removes every notification of this stream; once it returns none of them
     // runs any more, not even one the mixing thread was about to fire. wait_for_mixer is
     // false where the caller is the mixing thread itself (a manual engine).

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 
@@ -79,6 +81,24 @@ std::string make_tone_wav(const std::string& file, double amplitude, double hz, 
     src << "aevalsrc=exprs=" << amplitude << "*sin(2*PI*" << hz << "*t)|" << amplitude << "*sin(2*PI*" << hz
         << "*t):s=" << rate << ":d=" << seconds;
     return make_media(file, src.str(), {"-c:a", "pcm_s16le"});
+}
+
+std::vector<float> reference_decode(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::vector<float>> cache;
+    std::lock_guard lock(mutex);
+    if (auto it = cache.find(path); it != cache.end())
+        return it->second;
+    const fs::path raw = temp_dir() / ("reference-" + std::to_string(cache.size()) + ".f32");
+    std::vector<float> samples;
+    if (run_program({"ffmpeg", "-nostdin", "-y", "-v", "error", "-i", path, "-f", "f32le", raw.string()})) {
+        std::ifstream in(raw, std::ios::binary);
+        samples.resize(std::size_t(fs::file_size(raw)) / sizeof(float));
+        in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
+        fs::remove(raw);
+    }
+    return cache[path] = samples;
 }
 
 EngineConfig manual_config(std::vector<std::string> device_names)

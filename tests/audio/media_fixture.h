@@ -25,6 +25,11 @@ std::string make_media(const std::string& file, const std::string& lavfi_source,
 // Stereo sine of `amplitude` (linear) at `hz`, `seconds` long, as 16-bit WAV.
 std::string make_tone_wav(const std::string& file, double amplitude, double hz, double seconds, int rate = 44100);
 
+// What the ffmpeg command decodes from `path`: interleaved float samples in the file's own
+// rate and channel count, with the encoder's delay and padding removed as ffmpeg removes
+// them. Empty when ffmpeg failed.
+std::vector<float> reference_decode(const std::string& path);
+
 // A manual engine's configuration with the given extra output names (devices 2..).
 EngineConfig manual_config(std::vector<std::string> device_names = {});
 

@@ -1,5 +1,6 @@
 // libFuzzer harness for the open-and-decode path: the input is written to a file, opened
-// (with or without pre-scan), decoded to the end, repositioned and decoded again.
+// (with or without pre-scan), decoded to the end, scanned as the background thread would,
+// repositioned and decoded again.
 // Every sample that reaches the mixer must be finite and bounded, and decoding must end.
 #include <unistd.h>
 
@@ -15,6 +16,7 @@ extern "C" {
 }
 
 #include "audio/file_decoder.h"
+#include "audio/file_scan.h"
 #include "audio/frame_ring.h"
 
 namespace {
@@ -65,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (qv::FileDecoder::open(scratch_path(), 44100, (data[0] & 1) != 0, d) != qv::AudioError::Ok)
         return 0;
     drain(*d, 44100 * 120);
+    if (d->scan())
+        qv::FileDecoder::run_scan(*d->scan());
     if (d->length_frames() > 0) {
         d->seek(d->length_frames() / 2);
         drain(*d, 44100 * 120);

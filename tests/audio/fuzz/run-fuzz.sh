@@ -11,7 +11,7 @@ out="$build/fuzz"
 mkdir -p "$out/corpus" "$out/artifacts"
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$src")
 objs=()
-for f in file_decoder frame_ring error; do
+for f in file_decoder frame_ring error resampler played_length mp3_info_frame; do
   clang++ "${flags[@]/-fsanitize=fuzzer,/-fsanitize=fuzzer-no-link,}" -c "$src/audio/$f.cpp" -o "$out/$f.o" \
     $(pkg-config --cflags libavformat)
   objs+=("$out/$f.o")
