@@ -1,9 +1,9 @@
 #include "carts/script_file.h"
 
+#include "core/file_replace.h"
 #include "core/text_decode.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -144,18 +144,8 @@ QByteArray renderScript(const PageTable &table)
 
 ScriptResult writeScriptFile(const QString &path, const PageTable &table)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {false, QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString())};
-    const QByteArray bytes = renderScript(table);
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        return {false, QStringLiteral("Cannot write file \"%1\". %2").arg(path, why)};
-    }
-    if (!f.commit())
-        return {false, QStringLiteral("Cannot write file \"%1\". %2").arg(path, f.errorString())};
-    return {true, {}};
+    const ReplaceResult r = replaceFile(path, renderScript(table));
+    return {r.ok, r.error};
 }
 
 } // namespace qv

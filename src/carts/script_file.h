@@ -35,9 +35,9 @@ ScriptResult readScriptFile(const QString &path, PageTable &table);
 // The file bytes for `table`: UTF-8 with byte-order mark, CR LF line ends.
 QByteArray renderScript(const PageTable &table);
 
-// Writes `table` to `path` through a temporary file in the same folder that
-// replaces the old file only once it is complete, so a failed save never
-// leaves a half-written script behind.
+// Replaces the file at `path` by `table` (core/file_replace.h): afterwards the
+// file is the old script or the whole new one; on failure the error names the
+// file. Anything at `path` that is not a regular file is refused.
 ScriptResult writeScriptFile(const QString &path, const PageTable &table);
 
 } // namespace qv

@@ -2,6 +2,7 @@
 #include "carts/cart_page.h"
 #include "carts/cart_row.h"
 #include "carts/script_file.h"
+#include "support/small_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -269,6 +270,48 @@ TEST(ScriptFile, FailedSaveReportsAndKeepsTheOldFile)
     EXPECT_FALSE(writeScriptFile(dir.filePath("taken.rot"), createCartPage()).ok);
     EXPECT_TRUE(QFileInfo(dir.filePath("taken.rot")).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+// A page with every cart filled: the rendered script is several pages of the disk long.
+PageTable fullPage()
+{
+    PageTable t = createCartPage();
+    const QLocale en(QLocale::English);
+    for (int n = 1; n <= 24; ++n)
+        writeCartRow(t, n, CartRow::media(n, "/music/" + QString(200, u'f') + "/", QStringLiteral("cart %1.mp3").arg(n),
+                                          "3:30", 210000, QString(300, u't') + QString::number(n),
+                                          QStringLiteral("An artist with a long name %1").arg(n), 65280, en));
+    return t;
+}
+
+TEST(ScriptFile, FullDiskKeepsTheOldScriptOrWritesTheNewOne)
+{
+    test::SmallDisk disk(256);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString path = disk.filePath("morning.rot");
+    PageTable old(9, 26);
+    old.setCell(2, 1, "old.mp3");
+    const PageTable page = fullPage();
+    ASSERT_GT(renderScript(page).size(), 3 * 4096);
+
+    // Free space from none to more than the new script needs: every save either fails and
+    // keeps the old file byte for byte, or succeeds with the whole new file.
+    for (const qint64 free : {0, 4096, 2 * 4096, 16 * 4096}) {
+        disk.unfill();
+        ASSERT_TRUE(writeScriptFile(path, old).ok);
+        ASSERT_TRUE(disk.fill(free));
+        const ScriptResult r = writeScriptFile(path, page);
+        const QByteArray after = readAll(path);
+        if (r.ok) {
+            EXPECT_TRUE(after == renderScript(page)) << "free " << free << ": " << after.size() << " bytes";
+        } else {
+            EXPECT_TRUE(after == renderScript(old)) << "free " << free << ": " << after.size() << " bytes";
+            EXPECT_TRUE(r.error.contains(path)) << r.error.toStdString();
+        }
+        EXPECT_EQ(r.ok, free >= 16 * 4096) << free;
+        EXPECT_EQ(disk.entries(), QStringList{"morning.rot"}) << "no temporary left behind, free " << free;
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "core/settings.h"
+#include "support/small_disk.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -130,6 +131,43 @@ TEST_F(SettingsTest, ExitWriteKeepsOtherKeysAndRoundTrips)
     EXPECT_EQ(s.time_mix, 3000);
     EXPECT_EQ(s.favorites.value(0), "/m/rock");
     EXPECT_EQ(ini.readString("Config", "page1", ""), "/s/morning.rot");
+}
+
+TEST(SettingsOnAFullDisk, ExitSaveKeepsTheOldFileOrWritesTheNewOne)
+{
+    qv::test::SmallDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    qv::AppPaths paths;
+    paths.settingsFolder = disk.path() + "/";
+    const QByteArray old = "[Config]\r\npri_vez=0\r\nMix=0\r\n[Files]\r\nrec_log=1\r\n[Size]\r\nwidth=900\r\n";
+    qv::ExitSettings e;
+    e.mix = "1";
+    e.width = 1024;
+    for (const qint64 free : {0, 4096, 64 * 1024}) {
+        disk.unfill();
+        {
+            QFile f(paths.settingsFile());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(old);
+        }
+        ASSERT_TRUE(disk.fill(free));
+        qv::IniFile ini(paths.settingsFile());
+        const bool saved = qv::writeExitSettings(ini, e);
+        const qv::AppSettings s = qv::readSettings(ini, paths, nullptr);
+        EXPECT_EQ(s.pri_vez, "0") << free;
+        EXPECT_EQ(s.rec_log, "1") << "logging must survive a failed save, free " << free;
+        if (saved) {
+            EXPECT_EQ(s.mix, "1") << free;
+            EXPECT_EQ(s.width, 1024) << free;
+        } else {
+            QFile f(paths.settingsFile());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll() == old) << "free " << free;
+            EXPECT_TRUE(ini.errorString().contains(paths.settingsFile())) << ini.errorString().toStdString();
+        }
+        EXPECT_EQ(disk.entries(), QStringList{"quelvora.ini"}) << free;
+    }
 }
 
 } // namespace
