@@ -49,6 +49,40 @@ private:
     std::vector<BadSetting> *bad_;
 };
 
+void putExitSettings(IniFile::Edit &edit, const ExitSettings &s)
+{
+    auto put = [&](const QString &section, const QString &key, const QString &value) {
+        edit.writeString(section, key, value);
+    };
+    auto num = [&](const QString &section, const QString &key, int value) { edit.writeInteger(section, key, value); };
+
+    put(kConfig, QStringLiteral("diretorio"), s.diretorio.isEmpty() ? QStringLiteral("/") : s.diretorio);
+    put(kConfig, QStringLiteral("Mix"), s.mix);
+    put(kConfig, QStringLiteral("Fade"), s.fade);
+    put(kConfig, QStringLiteral("AGC"), s.agc);
+    put(kConfig, QStringLiteral("clock"), s.clock);
+    num(kConfig, QStringLiteral("vol_final"), s.vol_final);
+    num(kConfig, QStringLiteral("monitor_out"), s.monitor_out);
+    put(kConfig, QStringLiteral("stopblank"), s.stopblank);
+    put(kConfig, QStringLiteral("stop_and_play"), s.stop_and_play);
+
+    num(kSize, QStringLiteral("height"), s.height);
+    num(kSize, QStringLiteral("width"), s.width);
+    num(kSize, QStringLiteral("left"), s.left);
+    num(kSize, QStringLiteral("top"), s.top);
+    num(kSize, QStringLiteral("jinglesize"), s.jinglesize);
+    put(kSize, QStringLiteral("state"), s.state);
+    num(kSize, QStringLiteral("width_P1L"), s.width_P1L);
+    num(kSize, QStringLiteral("flb_name_width"), s.flb_name_width);
+    num(kSize, QStringLiteral("flb_size_width"), s.flb_size_width);
+    num(kSize, QStringLiteral("flb_date_width"), s.flb_date_width);
+    num(kSize, QStringLiteral("flb_dir_width"), s.flb_dir_width);
+    num(kSize, QStringLiteral("flb_font_size"), s.flb_font_size);
+
+    num(kFavorites, QStringLiteral("favorites_fontsize"), s.favorites_fontsize);
+    num(kFavorites, QStringLiteral("active_page"), s.active_page);
+}
+
 bool convertAll(const QString (&texts)[5], bool withSeparator, float (&out)[5])
 {
     const QLocale system = QLocale::system();
@@ -200,38 +234,10 @@ ExitSettings exitSettingsFrom(const AppSettings &s)
 
 bool writeExitSettings(IniFile &ini, const ExitSettings &s)
 {
-    bool ok = true;
-    auto put = [&](const QString &section, const QString &key, const QString &value) {
-        ok = ini.writeString(section, key, value) && ok;
-    };
-    auto num = [&](const QString &section, const QString &key, int value) { put(section, key, QString::number(value)); };
-
-    put(kConfig, QStringLiteral("diretorio"), s.diretorio.isEmpty() ? QStringLiteral("/") : s.diretorio);
-    put(kConfig, QStringLiteral("Mix"), s.mix);
-    put(kConfig, QStringLiteral("Fade"), s.fade);
-    put(kConfig, QStringLiteral("AGC"), s.agc);
-    put(kConfig, QStringLiteral("clock"), s.clock);
-    num(kConfig, QStringLiteral("vol_final"), s.vol_final);
-    num(kConfig, QStringLiteral("monitor_out"), s.monitor_out);
-    put(kConfig, QStringLiteral("stopblank"), s.stopblank);
-    put(kConfig, QStringLiteral("stop_and_play"), s.stop_and_play);
-
-    num(kSize, QStringLiteral("height"), s.height);
-    num(kSize, QStringLiteral("width"), s.width);
-    num(kSize, QStringLiteral("left"), s.left);
-    num(kSize, QStringLiteral("top"), s.top);
-    num(kSize, QStringLiteral("jinglesize"), s.jinglesize);
-    put(kSize, QStringLiteral("state"), s.state);
-    num(kSize, QStringLiteral("width_P1L"), s.width_P1L);
-    num(kSize, QStringLiteral("flb_name_width"), s.flb_name_width);
-    num(kSize, QStringLiteral("flb_size_width"), s.flb_size_width);
-    num(kSize, QStringLiteral("flb_date_width"), s.flb_date_width);
-    num(kSize, QStringLiteral("flb_dir_width"), s.flb_dir_width);
-    num(kSize, QStringLiteral("flb_font_size"), s.flb_font_size);
-
-    num(kFavorites, QStringLiteral("favorites_fontsize"), s.favorites_fontsize);
-    num(kFavorites, QStringLiteral("active_page"), s.active_page);
-    return ok;
+    // One replacement of the file for all keys: a kill or a failure part-way leaves the
+    // previous save whole instead of a mix of two.
+    return ini.edit([&s](IniFile::Edit &edit) { putExitSettings(edit, s); });
 }
 
 } // namespace qv
+

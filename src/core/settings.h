@@ -88,6 +88,8 @@ struct ExitSettings {
     int width_P1L = 736, flb_name_width = 225, flb_size_width = 75, flb_date_width = 75, flb_dir_width = 150,
         flb_font_size = 10;
     int favorites_fontsize = 8, active_page = 0;
+
+    bool operator==(const ExitSettings &) const = default;
 };
 
 // The exit values that come straight from the settings in memory; the window fills in

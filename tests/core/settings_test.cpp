@@ -2,6 +2,7 @@
 #include "support/small_disk.h"
 
 #include <QFile>
+#include <cerrno>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -131,6 +132,73 @@ TEST_F(SettingsTest, ExitWriteKeepsOtherKeysAndRoundTrips)
     EXPECT_EQ(s.time_mix, 3000);
     EXPECT_EQ(s.favorites.value(0), "/m/rock");
     EXPECT_EQ(ini.readString("Config", "page1", ""), "/s/morning.rot");
+}
+
+// Replacements that fail from the n-th on, as a disk filling up or a kill in the middle of
+// the exit save does; counts the replacements that were made.
+class FailingFromReplacement final : public qv::FileCalls {
+public:
+    explicit FailingFromReplacement(int failFrom) : failFrom_(failFrom) {}
+    int rename(const char *from, const char *to) const override
+    {
+        if (failFrom_ > 0 && attempts_ + 1 >= failFrom_) {
+            ++attempts_;
+            errno = ENOSPC;
+            return -1;
+        }
+        ++attempts_;
+        return qv::FileCalls::rename(from, to);
+    }
+    int attempts() const { return attempts_; }
+
+private:
+    int failFrom_;
+    mutable int attempts_ = 0;
+};
+
+qv::ExitSettings exitValues(int v)
+{
+    qv::ExitSettings e;
+    e.diretorio = QStringLiteral("/music/%1/").arg(v);
+    e.mix = e.fade = e.agc = e.clock = e.stopblank = e.stop_and_play = QString::number(v % 2);
+    e.vol_final = v;
+    e.monitor_out = v % 3 + 1;
+    e.height = 500 + v;
+    e.width = 700 + v;
+    e.left = v;
+    e.top = v + 1;
+    e.jinglesize = 8 + v % 4;
+    e.state = v % 2 ? "wsmaximized" : "wsnormal";
+    e.width_P1L = 600 + v;
+    e.flb_name_width = 200 + v;
+    e.flb_size_width = 70 + v;
+    e.flb_date_width = 71 + v;
+    e.flb_dir_width = 140 + v;
+    e.flb_font_size = 9 + v % 4;
+    e.favorites_fontsize = 7 + v % 4;
+    e.active_page = v % 5;
+    return e;
+}
+
+TEST_F(SettingsTest, ExitSaveIsOneReplacementSoTheFileHoldsOneSave)
+{
+    const qv::ExitSettings before = exitValues(1), after = exitValues(2);
+    // 0: nothing fails; n: the n-th replacement and every later one fail.
+    for (const int failFrom : {0, 1, 2, 5, 12, 23}) {
+        read("[Config]\npri_vez=0\npage1=/s/a.rot\n");
+        {
+            qv::IniFile plain(paths.settingsFile());
+            ASSERT_TRUE(qv::writeExitSettings(plain, before));
+        }
+        const FailingFromReplacement calls(failFrom);
+        qv::IniFile ini(paths.settingsFile(), calls);
+        const bool saved = qv::writeExitSettings(ini, after);
+        const qv::ExitSettings onDisk = qv::exitSettingsFrom(qv::readSettings(ini, paths, nullptr));
+        EXPECT_EQ(saved, failFrom != 1) << failFrom;
+        EXPECT_TRUE(onDisk == (saved ? after : before)) << "a mix of two saves, failing from " << failFrom;
+        EXPECT_EQ(calls.attempts(), 1) << failFrom;
+        EXPECT_EQ(ini.readString("Config", "page1", ""), "/s/a.rot");
+    }
 }
 
 TEST(SettingsOnAFullDisk, ExitSaveKeepsTheOldFileOrWritesTheNewOne)
