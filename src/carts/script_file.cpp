@@ -1,9 +1,9 @@
 #include "carts/script_file.h"
 
+#include "core/file_read.h"
 #include "core/file_replace.h"
 #include "core/text_decode.h"
 
-#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
@@ -117,10 +117,19 @@ ScriptResult parseScript(const QByteArray &bytes, PageTable &table, const QStrin
 
 ScriptResult readScriptFile(const QString &path, PageTable &table)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {false, QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString())};
-    return parseScript(f.readAll(), table, path);
+    const FileReadResult r = readRegularFile(path, kMaxScriptBytes);
+    switch (r.status) {
+    case FileReadResult::Ok:
+        return parseScript(r.bytes, table, path);
+    case FileReadResult::NotRegular:
+    case FileReadResult::TooLarge:
+        // A device, a pipe, a folder or something far too big cannot be a script.
+        return {false, corruptScriptMessage(path)};
+    case FileReadResult::Missing:
+    case FileReadResult::Failed:
+        break;
+    }
+    return {false, QStringLiteral("Cannot open file \"%1\". %2").arg(path, r.error)};
 }
 
 QByteArray renderScript(const PageTable &table)

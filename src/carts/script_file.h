@@ -16,6 +16,12 @@
 
 namespace qv {
 
+// The largest script file that is read. A page the program writes is 26 x 9 cells; even
+// with every cell as long as the longest path the system allows (4096 bytes) that is
+// under 1 MiB, and the older 12-column layout under 1.3 MiB. 4 MiB leaves room for
+// hand-made files while a wrong path (a disk image, a recording) is refused at once.
+inline constexpr qint64 kMaxScriptBytes = 4 * 1024 * 1024;
+
 struct ScriptResult {
     bool ok = false;
     QString error; // for the operator; empty when ok
@@ -29,7 +35,9 @@ QString corruptScriptMessage(const QString &fileName);
 // `fileName` only names the file in the error text.
 ScriptResult parseScript(const QByteArray &bytes, PageTable &table, const QString &fileName);
 
-// Reads the file at `path` (see parseScript).
+// Reads the file at `path` (see parseScript). Only a regular file of at most
+// kMaxScriptBytes is read, and the open never waits: anything else (a FIFO, a
+// device such as /dev/zero, a folder) gets the corrupt-file message.
 ScriptResult readScriptFile(const QString &path, PageTable &table);
 
 // The file bytes for `table`: UTF-8 with byte-order mark, CR LF line ends.

@@ -314,6 +314,24 @@ TEST_F(WallTest, StartUpLoadsEveryReadablePage)
     EXPECT_EQ(fresh.pageButton(3).caption, "3");
 }
 
+TEST_F(WallTest, StartUpWithADeviceOrAPipeAsScriptSaysSoAndGoesOn)
+{
+    putMedia(1, 1000);
+    ASSERT_TRUE(qv::writeScriptFile(cfg.scripts + "a.rot", wall->shownTable()).ok);
+    const QString fifo = dir.path() + "/pipe.rot";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    qv::IniFile ini(dir.path() + "/quelvora.ini");
+    ini.writeString("Config", "page1", "/dev/zero");
+    ini.writeString("Config", "page2", fifo);
+    ini.writeString("Config", "page3", cfg.scripts + "a.rot");
+
+    CartWall fresh(cfg, clock, dialogs, dir.path() + "/quelvora.ini");
+    EXPECT_FALSE(fresh.LoadDadosPages());
+    EXPECT_EQ(dialogs.errors, (QStringList{qv::corruptScriptMessage("/dev/zero"), qv::corruptScriptMessage(fifo)}));
+    EXPECT_EQ(fresh.table(3).cell(qv::kColFile, 1), "c1.mp3");
+    EXPECT_EQ(fresh.pageButton(1).caption, "1");
+}
+
 TEST_F(WallTest, SaveAsReplacesOnlyARegularFileOrALinkToOne)
 {
     putMedia(1, 1000);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sys/stat.h>
 
 namespace qv {
 namespace {
@@ -240,6 +241,36 @@ TEST(ScriptFile, MissingFileIsAnError)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains("nope.rot"));
     EXPECT_EQ(t, createCartPage());
+}
+
+TEST(ScriptFile, OnlyRegularFilesOfSaneSizeAreReadAndNothingBlocks)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.rot");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString linkToFifo = dir.filePath("link.rot");
+    ASSERT_TRUE(QFile::link(fifo, linkToFifo));
+    const QString folder = dir.filePath("folder.rot");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    // A valid start, then more than any page can hold (sparse: no disk space used).
+    const QString huge = dir.filePath("huge.rot");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("9,26\r\n2,1,x.mp3\r\n");
+        ASSERT_TRUE(f.resize(kMaxScriptBytes + 1));
+    }
+    for (const QString &path : {fifo, linkToFifo, folder, huge, QString("/dev/zero"), QString("/dev/urandom")}) {
+        PageTable t = createCartPage();
+        const ScriptResult r = readScriptFile(path, t);
+        EXPECT_FALSE(r.ok) << path.toStdString();
+        EXPECT_EQ(r.error, corruptScriptMessage(path));
+        EXPECT_EQ(t, createCartPage()) << path.toStdString();
+    }
+    // Right at the cap is still a script.
+    ASSERT_TRUE(QFile::resize(huge, kMaxScriptBytes));
+    PageTable t;
+    EXPECT_TRUE(readScriptFile(huge, t).ok);
 }
 
 TEST(ScriptFile, SavingReplacesTheWholeFileAndLeavesNoTemporaries)
