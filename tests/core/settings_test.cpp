@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -84,6 +85,84 @@ TEST_F(SettingsTest, BadNumbersAreReportedAndFallBack)
     EXPECT_EQ(bad[2].section, "AGC");
     const QString msg = qv::describeBadSettings(bad, paths.settingsFile());
     EXPECT_TRUE(msg.contains("[Config] time_mix = \"4s\" (default 4000)"));
+}
+
+TEST_F(SettingsTest, NumbersOutsideTheirRangeAreReportedAndTheDefaultIsUsed)
+{
+    using S = qv::AppSettings;
+    const struct {
+        const char *section, *key, *value;
+        std::function<double(const S &)> get;
+        double expected;
+    } cases[] = {
+        // Device numbers: -1 is the library's default device, 0 "No sound".
+        {"Config", "Canal 1", "2147483647", [](const S &s) { return s.canal1; }, 1},
+        {"Config", "Canal 2", "-2", [](const S &s) { return s.canal2; }, 1},
+        {"Config", "Canal 3", "256", [](const S &s) { return s.canal3; }, 1},
+        {"Config", "Cue", "99999", [](const S &s) { return s.cue; }, 1},
+        // Times: 0 to 9999 ms, as the configuration dialog allows.
+        {"Config", "time_mix", "10000", [](const S &s) { return s.time_mix; }, 4000},
+        {"Config", "timefadein", "2147483647", [](const S &s) { return s.timefadein; }, 4000},
+        {"Config", "timefadeout", "-1", [](const S &s) { return s.timefadeout; }, 4000},
+        {"Config", "timefademic", "-2147483648", [](const S &s) { return s.timefademic; }, 2000},
+        {"Config", "vol_final", "101", [](const S &s) { return s.vol_final; }, -2000},
+        {"Config", "vol_final", "-2147483648", [](const S &s) { return s.vol_final; }, -2000},
+        {"Config", "monitor_out", "0", [](const S &s) { return s.monitor_out; }, 1},
+        {"Size", "height", "0", [](const S &s) { return s.height; }, 600},
+        {"Size", "width", "2147483647", [](const S &s) { return s.width; }, 800},
+        {"Size", "left", "40000", [](const S &s) { return s.left; }, 0},
+        {"Size", "top", "2147483647", [](const S &s) { return s.top; }, 0},
+        {"Size", "jinglesize", "0", [](const S &s) { return s.jinglesize; }, 8},
+        {"Size", "width_P1L", "-736", [](const S &s) { return s.width_P1L; }, 736},
+        {"Size", "flb_name_width", "99999", [](const S &s) { return s.flb_name_width; }, 225},
+        {"Size", "flb_size_width", "-1", [](const S &s) { return s.flb_size_width; }, 75},
+        {"Size", "flb_date_width", "1000000", [](const S &s) { return s.flb_date_width; }, 75},
+        {"Size", "flb_dir_width", "-150", [](const S &s) { return s.flb_dir_width; }, 150},
+        {"Size", "flb_font_size", "-3", [](const S &s) { return s.flb_font_size; }, 10},
+        {"FAVORITES", "qtde", "2147483647", [](const S &s) { return s.qtde; }, 10},
+        {"FAVORITES", "qtde", "-1", [](const S &s) { return s.qtde; }, 10},
+        {"FAVORITES", "favorites_fontsize", "0", [](const S &s) { return s.favorites_fontsize; }, 8},
+        {"FAVORITES", "active_page", "-1", [](const S &s) { return s.active_page; }, 0},
+        {"Color", "color_cart", "16777216", [](const S &s) { return s.color_cart; }, qv::kClBtnFace},
+        {"Color", "color_font", "-1", [](const S &s) { return s.color_font; }, qv::kClBtnFace},
+        // Gain control: finite and inside what the effect can work with.
+        {"AGC", "gain", "nan", [](const S &s) { return s.agcValues.gain; }, 1.0},
+        {"AGC", "gain", "0", [](const S &s) { return s.agcValues.gain; }, 1.0},
+        {"AGC", "Target", "inf", [](const S &s) { return s.agcValues.target; }, 0.75},
+        {"AGC", "Target", "1.5", [](const S &s) { return s.agcValues.target; }, 0.75},
+        {"AGC", "Quiet", "-0.02", [](const S &s) { return s.agcValues.quiet; }, 0.02},
+        {"AGC", "Rate", "-inf", [](const S &s) { return s.agcValues.rate; }, 0.02},
+        {"AGC", "Delay", "1e30", [](const S &s) { return s.agcValues.delay; }, 0.5},
+    };
+    for (const auto &c : cases) {
+        std::vector<qv::BadSetting> bad;
+        const QByteArray file = QByteArray("[") + c.section + "]\n" + c.key + "=" + c.value + "\n";
+        const qv::AppSettings s = read(file, &bad);
+        const std::string what = std::string(c.key) + "=" + c.value;
+        EXPECT_FLOAT_EQ(c.get(s), c.expected) << what;
+        ASSERT_EQ(bad.size(), 1u) << what;
+        EXPECT_EQ(bad[0].section, c.section) << what;
+        EXPECT_EQ(bad[0].key, c.key) << what;
+        EXPECT_EQ(bad[0].value, c.value) << what;
+    }
+    // The edges of each range are good values.
+    std::vector<qv::BadSetting> bad;
+    const qv::AppSettings s = read("[Config]\nCanal 1=-1\nCanal 2=0\ntime_mix=0\ntimefadein=9999\nvol_final=100\n"
+                                   "[Color]\ncolor_cart=16777215\ncolor_font=-16777201\n"
+                                   "[FAVORITES]\nqtde=0\n[AGC]\nRate=0\nDelay=0\nTarget=1\n",
+                                   &bad);
+    EXPECT_TRUE(bad.empty()) << bad.front().key.toStdString();
+    EXPECT_EQ(s.canal1, -1);
+    EXPECT_EQ(s.time_mix, 0);
+    EXPECT_EQ(s.timefadein, 9999);
+    EXPECT_EQ(s.color_cart, 0xFFFFFF);
+    EXPECT_EQ(s.qtde, 0);
+    EXPECT_TRUE(s.favorites.isEmpty());
+    EXPECT_FLOAT_EQ(s.agcValues.target, 1.0f);
+    const QString msg = qv::describeBadSettings({{"Config", "timefadein", "2147483647", "4000", "0 to 9999"}},
+                                                paths.settingsFile());
+    EXPECT_TRUE(msg.contains("[Config] timefadein = \"2147483647\" (default 4000; allowed 0 to 9999)"))
+        << msg.toStdString();
 }
 
 TEST_F(SettingsTest, AgcFractionsWithEitherSeparator)
