@@ -25,14 +25,27 @@ inline constexpr qint64 kMaxScriptBytes = 4 * 1024 * 1024;
 struct ScriptResult {
     bool ok = false;
     QString error; // for the operator; empty when ok
+    // Read, but most of what the file declares is missing or cannot be read (see
+    // parseScript); the table holds what could be read.
+    bool looksDamaged = false;
 };
 
 // Text of the error the loader gives for a file whose first line declares
 // no columns or no rows.
 QString corruptScriptMessage(const QString &fileName);
 
+// What the operator is told about a script that was read but looks damaged.
+QString damagedScriptMessage(const QString &fileName);
+
 // Parses file bytes into `table`. On failure `table` is left as it was.
 // `fileName` only names the file in the error text.
+//
+// The reading itself ignores what it cannot use. A file is said to look damaged
+// when fewer than half of its declared columns have their width line (every
+// writer puts one per column right after the first line, so a file cut short
+// loses them first), when it holds no cell at all (every writer writes at least
+// the column captions of row 0), or when more of its lines cannot be read than
+// can. A file that lost only some of its carts cannot be told from a shorter page.
 ScriptResult parseScript(const QByteArray &bytes, PageTable &table, const QString &fileName);
 
 // Reads the file at `path` (see parseScript). Only a regular file of at most

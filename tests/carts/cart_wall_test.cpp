@@ -332,6 +332,54 @@ TEST_F(WallTest, StartUpWithADeviceOrAPipeAsScriptSaysSoAndGoesOn)
     EXPECT_EQ(fresh.pageButton(1).caption, "1");
 }
 
+TEST_F(WallTest, AScriptThatLooksDamagedLoadsWhatItCanAndSaysSo)
+{
+    putMedia(1, 1000);
+    putMedia(2, 1000);
+    const QString good = cfg.scripts + "good.rot";
+    ASSERT_TRUE(qv::writeScriptFile(good, wall->shownTable()).ok);
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray whole = in.readAll();
+
+    // Cut after its first line, as a full disk left it; and the same start followed by noise.
+    const QString cut = cfg.scripts + "cut.rot";
+    const QString noisy = cfg.scripts + "noisy.rot";
+    const qsizetype firstLine = whole.indexOf("\r\n") + 2;
+    QByteArray noise;
+    for (int i = 0; i < 3000; ++i)
+        noise += char((i * 73 + 11) % 251 + 1);
+    for (const auto &[path, bytes] : {std::pair{cut, whole.left(firstLine)},
+                                      std::pair{noisy, whole.left(firstLine + 40) + noise}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    for (const QString &path : {cut, noisy}) {
+        dialogs.messages.clear();
+        wall->bt_newClick();
+        EXPECT_TRUE(wall->OpenPlaylist2(path)) << path.toStdString();
+        ASSERT_EQ(dialogs.messages.size(), 1) << path.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].contains(path) && dialogs.messages[0].contains("damaged"))
+            << dialogs.messages[0].toStdString();
+        EXPECT_EQ(wall->nome_selecao[1], path) << "the page still shows what could be read";
+    }
+
+    // A whole script says nothing, nor does one that lost only its last carts.
+    const QString tail = cfg.scripts + "tail.rot";
+    {
+        QFile f(tail);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(whole.left(whole.indexOf("\r\n2,2,") + 2));
+    }
+    dialogs.messages.clear();
+    for (const QString &path : {good, tail})
+        EXPECT_TRUE(wall->OpenPlaylist2(path));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
 TEST_F(WallTest, SaveAsReplacesOnlyARegularFileOrALinkToOne)
 {
     putMedia(1, 1000);

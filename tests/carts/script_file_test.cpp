@@ -204,6 +204,37 @@ TEST(ScriptFile, StrayLinesAreIgnoredOrReadAsCellZero)
     EXPECT_EQ(t, expected);
 }
 
+TEST(ScriptFile, DamageIsToldFromWhatTheFileDeclares)
+{
+    const QByteArray whole = renderScript(workedPage());
+    const QByteArray widths = whole.left(whole.indexOf("\r\n0,0,") + 2);
+    QByteArray noise;
+    for (int i = 0; i < 40; ++i)
+        noise += "\x7F\x05garbage " + QByteArray::number(i) + "\r\n";
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        bool damaged;
+    } cases[] = {
+        {"as written", whole, false},
+        {"lost its last carts", whole.left(whole.indexOf("\r\n2,24,") + 2), false},
+        {"one stray line", whole + "stray\r\n", false},
+        {"first line only", "9,26\r\n", true},
+        {"widths only, cells cut away", widths, true},
+        {"half the widths", "9,26\r\ncw 0,64\r\ncw 1,64\r\ncw 2,64\r\ncw 3,64\r\n2,1,a.mp3\r\n", true},
+        {"no widths, a few cells", "9,26\r\n1,1,M\r\n2,1,c1.mp3\r\n", true},
+        {"noise after the widths", widths + noise, true},
+    };
+    for (const auto &c : cases) {
+        PageTable t;
+        const ScriptResult r = parseScript(c.bytes, t, "x.rot");
+        ASSERT_TRUE(r.ok) << c.what;
+        EXPECT_EQ(r.looksDamaged, c.damaged) << c.what;
+    }
+    EXPECT_EQ(damagedScriptMessage("/s/a.rot"), "The script file /s/a.rot looks damaged: most of what it declares is "
+                                                "missing or cannot be read. The page shows what could be read.");
+}
+
 TEST(ScriptFile, GarbageNeverCrashesOrGrowsTheTable)
 {
     std::uint32_t seed = 12345;
