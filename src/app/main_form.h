@@ -112,6 +112,7 @@ private:
     bool shown_ = false;
     bool destroyed_ = false;
     bool endRequested_ = false;
+    bool settingsWritable_ = true; // what the start-up check of the settings file found
     QSplitter *vSplitter_ = nullptr;
     QHBoxLayout *wallTools_ = nullptr;
     QSplitter *hSplitter_ = nullptr;

@@ -3,6 +3,8 @@
 #include "file_read.h"
 #include "text_decode.h"
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -75,6 +77,26 @@ qsizetype findKey(const QStringList &lines, std::pair<qsizetype, qsizetype> rang
 }
 
 } // namespace
+
+bool IniFile::looksGarbled(const QByteArray &bytes)
+{
+    const QString text = decodeText(bytes);
+    if (text.trimmed().isEmpty())
+        return false;
+    if (text.contains(QChar(0)))
+        return true;
+    auto hasControl = [](const QString &line) {
+        return std::any_of(line.begin(), line.end(),
+                           [](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F; });
+    };
+    for (QString line : text.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (!hasControl(line) && (!sectionOf(line).isNull() || parseKey(line).isKey))
+            return false;
+    }
+    return true;
+}
 
 IniFile::IniFile(QString path, const FileCalls &calls) : path_(std::move(path)), calls_(&calls) {}
 

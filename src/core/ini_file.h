@@ -58,6 +58,11 @@ public:
 
     QString errorString() const { return error_; }
 
+    // True when non-empty file content is plainly no INI text: it holds NUL characters
+    // (a binary file, or blocks zeroed by a crash), or not one of its lines is a section
+    // or key line free of control characters. A file with a single good line passes.
+    static bool looksGarbled(const QByteArray &bytes);
+
 private:
     // False (with a reason) when the file exists but cannot be read; a missing file is empty.
     bool readLines(QStringList *lines, QString *why) const;
