@@ -66,6 +66,12 @@ void fail(const char *what, const QString &section, const QString &key, const QS
     std::abort();
 }
 
+// Durability is not what is fuzzed here; skipping the syncs lets many more inputs run.
+class NoSync final : public qv::FileCalls {
+public:
+    int fsync(int) const override { return 0; }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -78,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             return 0;
         f.write(reinterpret_cast<const char *>(data + 1), static_cast<qint64>(size - 1));
     }
-    qv::IniFile ini(scratchPath());
+    static const NoSync calls;
+    qv::IniFile ini(scratchPath(), calls);
     std::vector<std::pair<QString, QString>> keys = candidateKeys(ini);
     const QString missing = QStringLiteral("\x01missing");
     std::vector<QString> before;
