@@ -144,17 +144,6 @@ bool writeAll(const FileCalls &calls, int fd, const QByteArray &bytes, int *err)
 
 } // namespace
 
-bool isReplaceableTarget(const QString &path, QString *why)
-{
-    Target t;
-    QString reason;
-    if (resolveTarget(path, &t, &reason))
-        return true;
-    if (why)
-        *why = QStringLiteral("%1 was not replaced: %2.").arg(path, reason);
-    return false;
-}
-
 ReplaceResult replaceFile(const QString &path, const QByteArray &bytes, const FileCalls &calls)
 {
     Target target;

@@ -38,8 +38,4 @@ struct ReplaceResult {
 ReplaceResult replaceFile(const QString &path, const QByteArray &bytes,
                           const FileCalls &calls = FileCalls::system());
 
-// True when `path` names nothing yet, a regular file, or a link to one: what
-// replaceFile() may write. `why` (optional) gets the operator's text otherwise.
-bool isReplaceableTarget(const QString &path, QString *why = nullptr);
-
 } // namespace qv

@@ -170,7 +170,6 @@ TEST(FileReplace, AnythingButARegularFileIsRefusedAndLeftAlone)
         const qv::ReplaceResult r = qv::replaceFile(target, "x");
         EXPECT_FALSE(r.ok) << target.toStdString();
         EXPECT_TRUE(r.error.contains(target) && r.error.contains("not a regular file")) << r.error.toStdString();
-        EXPECT_FALSE(qv::isReplaceableTarget(target)) << target.toStdString();
     }
     struct stat st = {};
     ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
