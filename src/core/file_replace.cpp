@@ -165,12 +165,10 @@ ReplaceResult replaceFile(const QString &path, const QByteArray &bytes, const Fi
     };
 
     if (target.exists) {
-        // The new file keeps the old one's permissions and, where allowed, its owner.
-        if (::fchmod(fd, target.old.st_mode & 07777) != 0)
-            return fail(errno);
-        if (::fchown(fd, target.old.st_uid, target.old.st_gid) != 0) {
-            // Not being root is no reason to refuse the save.
-        }
+        // The new file keeps the old one's permissions and, where allowed, its owner. Neither
+        // is a reason to refuse the save: not being root, or a stick formatted FAT, refuses them.
+        [[maybe_unused]] const int modeKept = ::fchmod(fd, target.old.st_mode & 07777);
+        [[maybe_unused]] const int ownerKept = ::fchown(fd, target.old.st_uid, target.old.st_gid);
     }
     if (!writeAll(calls, fd, bytes, &err))
         return fail(err);

@@ -146,8 +146,13 @@ bool IniFile::edit(const std::function<void(Edit &)> &change)
         error_ = QStringLiteral("The file %1 could not be read (%2), so it was not changed.").arg(path_, why);
         return false;
     }
-    Edit e(std::move(lines));
+    Edit e(lines);
     change(e);
+    if (e.lines_ == lines) {
+        // Nothing changed: the file is not touched.
+        error_.clear();
+        return true;
+    }
     QByteArray out;
     for (const QString &l : e.lines_) {
         out += l.toUtf8();
