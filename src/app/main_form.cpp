@@ -4,6 +4,7 @@
 #include "carts/cart_wall_view.h"
 #include "controls/torv_par_button.h"
 #include "players/player_view.h"
+#include "core/settings_file_check.h"
 #include "core/time_texts.h"
 #include "i18n/message_catalogue.h"
 #include "windows/config_dialog.h"
@@ -149,6 +150,11 @@ void TMainForm::FormCreate()
         ctx_.dialogs.error(QStringLiteral("The settings folder cannot be used (%1). "
                                           "The program runs with default settings and cannot save them.")
                                .arg(reason));
+    // A settings file that cannot be used is named now, not first at exit; a garbled one is set aside.
+    const SettingsFileCheck settingsCheck = checkSettingsFile(ctx_.paths.settingsFile());
+    settingsWritable_ = settingsCheck.writable;
+    if (!settingsCheck.message.isEmpty())
+        ctx_.dialogs.error(settingsCheck.message);
 
     // 9. Settings.
     LoadSettings();
@@ -281,10 +287,13 @@ void TMainForm::FormShow()
     // 2. First run: the configuration dialog comes first; leaving it without OK ends the program.
     const IniFile ini(ctx_.paths.settingsFile());
     if (ini.readString(QStringLiteral("Config"), QStringLiteral("pri_vez"), QStringLiteral("1")) == QStringLiteral("1")) {
-        const bool accepted = ctx_.FM_config && ctx_.dialogs.runModal(*ctx_.FM_config) == QDialog::Accepted;
-        // OK also counts when the settings cannot be written (the program then runs on defaults).
-        if (!accepted
-            && ini.readString(QStringLiteral("Config"), QStringLiteral("pri_vez"), QStringLiteral("1")) == QStringLiteral("1")) {
+        int result = QDialog::Rejected;
+        if (ctx_.FM_config)
+            result = ctx_.dialogs.runModal(*ctx_.FM_config);
+        // Settings that cannot be written cannot store the OK; it counts all the same.
+        const bool okNotStored = !settingsWritable_ && result == QDialog::Accepted;
+        if (!okNotStored &&
+            ini.readString(QStringLiteral("Config"), QStringLiteral("pri_vez"), QStringLiteral("1")) == QStringLiteral("1")) {
             ctx_.run_ok = false;
             // The next activation would close the window; do not depend on one arriving.
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);

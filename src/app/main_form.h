@@ -124,6 +124,7 @@ private:
     QSize normalSize_;
     bool destroyed_ = false;
     bool endRequested_ = false;
+    bool settingsWritable_ = true; // what the start-up check of the settings file found
     QSplitter *vSplitter_ = nullptr;
     QHBoxLayout *wallTools_ = nullptr;
     QSplitter *hSplitter_ = nullptr;

@@ -399,6 +399,9 @@ bool CartWall::loadScript(const QString &path, bool emptyFirst, std::initializer
     for (int n = 1; n <= kCartsPerPage; ++n)
         paintCart(n, clBtnFace);
     atualiza_total();
+    // The page keeps what could be read; the operator should know that it may not be all.
+    if (res.looksDamaged)
+        dialogs_.message(damagedScriptMessage(path));
     return true;
 }
 

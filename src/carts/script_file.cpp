@@ -1,12 +1,13 @@
 #include "carts/script_file.h"
 
+#include "core/file_read.h"
+#include "core/file_replace.h"
 #include "core/text_decode.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 namespace qv {
 
@@ -74,6 +75,13 @@ QString corruptScriptMessage(const QString &fileName)
     return QStringLiteral("File contains no data or corrupt file ") + fileName;
 }
 
+QString damagedScriptMessage(const QString &fileName)
+{
+    return QStringLiteral("The script file %1 looks damaged: most of what it declares is missing or cannot be "
+                          "read. The page shows what could be read.")
+        .arg(fileName);
+}
+
 ScriptResult parseScript(const QByteArray &bytes, PageTable &table, const QString &fileName)
 {
     const QStringList lines = splitLines(decodeText(bytes));
@@ -89,38 +97,60 @@ ScriptResult parseScript(const QByteArray &bytes, PageTable &table, const QStrin
         return {false, corruptScriptMessage(fileName)};
 
     PageTable loaded(cols, rows);
+    std::vector<bool> widthSeen(static_cast<size_t>(cols), false);
+    int readable = 0, unreadable = 0, cells = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
+        if (line.isEmpty())
+            continue;
         if (line.startsWith(QLatin1String("cw"))) {
             const qsizetype c = line.indexOf(QLatin1Char(','));
-            if (c < 3)
-                continue;
             bool idxOk = false, widthOk = false;
-            const int index = QStringView(line).mid(3, c - 3).trimmed().toInt(&idxOk);
-            const int width = QStringView(line).mid(c + 1).trimmed().toInt(&widthOk);
-            if (idxOk && widthOk)
+            const int index = c < 3 ? -1 : QStringView(line).mid(3, c - 3).trimmed().toInt(&idxOk);
+            const int width = c < 3 ? 0 : QStringView(line).mid(c + 1).trimmed().toInt(&widthOk);
+            if (idxOk && widthOk && index >= 0 && index < cols) {
                 loaded.setColWidth(index, width);
+                widthSeen[static_cast<size_t>(index)] = true;
+                ++readable;
+            } else {
+                ++unreadable;
+            }
             continue;
         }
         const qsizetype c1 = line.indexOf(QLatin1Char(','));
         const qsizetype c2 = c1 < 0 ? -1 : line.indexOf(QLatin1Char(','), c1 + 1);
-        if (c2 < 0)
-            continue;
-        const int col = numberOrZero(QStringView(line).left(c1));
-        const int row = numberOrZero(QStringView(line).mid(c1 + 1, c2 - c1 - 1));
-        if (loaded.contains(col, row))
+        const int col = c2 < 0 ? -1 : numberOrZero(QStringView(line).left(c1));
+        const int row = c2 < 0 ? -1 : numberOrZero(QStringView(line).mid(c1 + 1, c2 - c1 - 1));
+        if (c2 >= 0 && loaded.contains(col, row)) {
             loaded.setCell(col, row, decodeCell(line.mid(c2 + 1)));
+            ++readable;
+            ++cells;
+        } else {
+            ++unreadable;
+        }
     }
     table = std::move(loaded);
-    return {true, {}};
+    const auto widths = std::count(widthSeen.begin(), widthSeen.end(), true);
+    ScriptResult result{true, {}, false};
+    result.looksDamaged = widths * 2 < cols || unreadable > readable || cells == 0;
+    return result;
 }
 
 ScriptResult readScriptFile(const QString &path, PageTable &table)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {false, QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString())};
-    return parseScript(f.readAll(), table, path);
+    const FileReadResult r = readRegularFile(path, kMaxScriptBytes);
+    switch (r.status) {
+    case FileReadResult::Ok:
+        return parseScript(r.bytes, table, path);
+    case FileReadResult::NotRegular:
+    case FileReadResult::TooLarge:
+        // A device, a pipe, a folder or something far too big cannot be a script.
+        return {false, corruptScriptMessage(path)};
+    case FileReadResult::Missing:
+    case FileReadResult::Failed:
+        break;
+    }
+    return {false, QStringLiteral("Cannot open file \"%1\". %2").arg(path, r.error)};
 }
 
 QByteArray renderScript(const PageTable &table)
@@ -144,18 +174,8 @@ QByteArray renderScript(const PageTable &table)
 
 ScriptResult writeScriptFile(const QString &path, const PageTable &table)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {false, QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString())};
-    const QByteArray bytes = renderScript(table);
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
-        f.cancelWriting();
-        return {false, QStringLiteral("Cannot write file \"%1\". %2").arg(path, why)};
-    }
-    if (!f.commit())
-        return {false, QStringLiteral("Cannot write file \"%1\". %2").arg(path, f.errorString())};
-    return {true, {}};
+    const ReplaceResult r = replaceFile(path, renderScript(table));
+    return {r.ok, r.error};
 }
 
 } // namespace qv

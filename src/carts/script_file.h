@@ -16,28 +16,49 @@
 
 namespace qv {
 
+// The largest script file that is read. A page the program writes is 26 x 9 cells; even
+// with every cell as long as the longest path the system allows (4096 bytes) that is
+// under 1 MiB, and the older 12-column layout under 1.3 MiB. 4 MiB leaves room for
+// hand-made files while a wrong path (a disk image, a recording) is refused at once.
+inline constexpr qint64 kMaxScriptBytes = 4 * 1024 * 1024;
+
 struct ScriptResult {
     bool ok = false;
     QString error; // for the operator; empty when ok
+    // Read, but most of what the file declares is missing or cannot be read (see
+    // parseScript); the table holds what could be read.
+    bool looksDamaged = false;
 };
 
 // Text of the error the loader gives for a file whose first line declares
 // no columns or no rows.
 QString corruptScriptMessage(const QString &fileName);
 
+// What the operator is told about a script that was read but looks damaged.
+QString damagedScriptMessage(const QString &fileName);
+
 // Parses file bytes into `table`. On failure `table` is left as it was.
 // `fileName` only names the file in the error text.
+//
+// The reading itself ignores what it cannot use. A file is said to look damaged
+// when fewer than half of its declared columns have their width line (every
+// writer puts one per column right after the first line, so a file cut short
+// loses them first), when it holds no cell at all (every writer writes at least
+// the column captions of row 0), or when more of its lines cannot be read than
+// can. A file that lost only some of its carts cannot be told from a shorter page.
 ScriptResult parseScript(const QByteArray &bytes, PageTable &table, const QString &fileName);
 
-// Reads the file at `path` (see parseScript).
+// Reads the file at `path` (see parseScript). Only a regular file of at most
+// kMaxScriptBytes is read, and the open never waits: anything else (a FIFO, a
+// device such as /dev/zero, a folder) gets the corrupt-file message.
 ScriptResult readScriptFile(const QString &path, PageTable &table);
 
 // The file bytes for `table`: UTF-8 with byte-order mark, CR LF line ends.
 QByteArray renderScript(const PageTable &table);
 
-// Writes `table` to `path` through a temporary file in the same folder that
-// replaces the old file only once it is complete, so a failed save never
-// leaves a half-written script behind.
+// Replaces the file at `path` by `table` (core/file_replace.h): afterwards the
+// file is the old script or the whole new one; on failure the error names the
+// file. Anything at `path` that is not a regular file is refused.
 ScriptResult writeScriptFile(const QString &path, const PageTable &table);
 
 } // namespace qv

@@ -1,9 +1,9 @@
 #include "ini_file.h"
 
+#include "file_read.h"
 #include "text_decode.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <algorithm>
 
 namespace qv {
 
@@ -78,43 +78,89 @@ qsizetype findKey(const QStringList &lines, std::pair<qsizetype, qsizetype> rang
 
 } // namespace
 
-IniFile::IniFile(QString path) : path_(std::move(path)) {}
-
-QStringList IniFile::readLines() const
+bool IniFile::looksGarbled(const QByteArray &bytes)
 {
-    QFile f(path_);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = decodeText(f.readAll());
-    f.close();
-    QStringList lines = text.split(u'\n');
-    for (QString &l : lines) {
+    const QString text = decodeText(bytes);
+    if (text.trimmed().isEmpty())
+        return false;
+    if (text.contains(QChar(0)))
+        return true;
+    auto hasControl = [](const QString &line) {
+        return std::any_of(line.begin(), line.end(),
+                           [](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F; });
+    };
+    for (QString line : text.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (!hasControl(line) && (!sectionOf(line).isNull() || parseKey(line).isKey))
+            return false;
+    }
+    return true;
+}
+
+IniFile::IniFile(QString path, const FileCalls &calls) : path_(std::move(path)), calls_(&calls) {}
+
+bool IniFile::readLines(QStringList *lines, QString *why) const
+{
+    lines->clear();
+    const FileReadResult r = readRegularFile(path_, kMaxBytes);
+    switch (r.status) {
+    case FileReadResult::Ok:
+        break;
+    case FileReadResult::Missing:
+        return true;
+    case FileReadResult::NotRegular:
+        *why = QStringLiteral("it is not a regular file");
+        return false;
+    case FileReadResult::TooLarge:
+        *why = QStringLiteral("it is larger than %1 bytes").arg(kMaxBytes);
+        return false;
+    case FileReadResult::Failed:
+        *why = r.error;
+        return false;
+    }
+    *lines = decodeText(r.bytes).split(u'\n');
+    for (QString &l : *lines) {
         if (l.endsWith(u'\r'))
             l.chop(1);
     }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    if (!lines->isEmpty() && lines->last().isEmpty())
+        lines->removeLast();
+    return true;
+}
+
+QStringList IniFile::readLines() const
+{
+    QStringList lines;
+    QString why;
+    readLines(&lines, &why);
     return lines;
 }
 
-bool IniFile::writeLines(const QStringList &lines)
+bool IniFile::edit(const std::function<void(Edit &)> &change)
 {
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly)) {
-        error_ = f.errorString();
+    QStringList lines;
+    QString why;
+    if (!readLines(&lines, &why)) {
+        // Writing now would replace whatever the file holds by our few keys.
+        error_ = QStringLiteral("The file %1 could not be read (%2), so it was not changed.").arg(path_, why);
         return false;
     }
+    Edit e(lines);
+    change(e);
+    if (e.lines_ == lines) {
+        // Nothing changed: the file is not touched.
+        error_.clear();
+        return true;
+    }
     QByteArray out;
-    for (const QString &l : lines) {
+    for (const QString &l : e.lines_) {
         out += l.toUtf8();
         out += "\r\n";
     }
-    if (f.write(out) != out.size() || !f.commit()) {
-        error_ = f.errorString();
-        return false;
-    }
-    error_.clear();
-    return true;
+    const ReplaceResult r = replaceFile(path_, out, *calls_);
+    error_ = r.error;
+    return r.ok;
 }
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
@@ -159,29 +205,45 @@ std::vector<std::pair<QString, QString>> IniFile::readSection(const QString &sec
     return out;
 }
 
-bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
+void IniFile::Edit::writeString(const QString &section, const QString &key, const QString &value)
 {
-    QStringList lines = readLines();
+    QStringList &lines = lines_;
     const auto range = sectionRange(lines, section);
     if (range.first < 0) {
         if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
             lines.append(QString());
         lines.append(u'[' + section + u']');
         lines.append(key + u'=' + value);
-        return writeLines(lines);
+        return;
     }
     const qsizetype i = findKey(lines, range, key);
     if (i >= 0) {
         // Keep the spelling the file already uses for the key.
         lines[i] = parseKey(lines[i]).key + u'=' + value;
-        return writeLines(lines);
+        return;
     }
     // Insert after the section's last non-blank line, so a blank separator stays below it.
     qsizetype at = range.second;
     while (at > range.first + 1 && lines[at - 1].trimmed().isEmpty())
         --at;
     lines.insert(at, key + u'=' + value);
-    return writeLines(lines);
+}
+
+void IniFile::Edit::writeInteger(const QString &section, const QString &key, int value)
+{
+    writeString(section, key, QString::number(value));
+}
+
+void IniFile::Edit::deleteKey(const QString &section, const QString &key)
+{
+    const qsizetype i = findKey(lines_, sectionRange(lines_, section), key);
+    if (i >= 0)
+        lines_.removeAt(i);
+}
+
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    return edit([&](Edit &e) { e.writeString(section, key, value); });
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, int value)
@@ -191,12 +253,7 @@ bool IniFile::writeInteger(const QString &section, const QString &key, int value
 
 bool IniFile::deleteKey(const QString &section, const QString &key)
 {
-    QStringList lines = readLines();
-    const qsizetype i = findKey(lines, sectionRange(lines, section), key);
-    if (i < 0)
-        return true;
-    lines.removeAt(i);
-    return writeLines(lines);
+    return edit([&](Edit &e) { e.deleteKey(section, key); });
 }
 
 } // namespace qv

@@ -4,10 +4,17 @@
 // - a key given twice (or a section given twice) yields its first occurrence;
 // - a missing key yields the caller's default, "key=" yields an empty text;
 // - every call opens, reads or writes, and closes the file: there is no cached copy;
-// - a write changes one line and keeps every other line as it was; it goes through a
-//   temporary file renamed over the old one, so a crash never leaves a half-written file.
+// - a write changes one line and keeps every other line as it was; the file is replaced
+//   whole (core/file_replace.h), so afterwards it is the old file or the new one;
+// - several changes that belong together (the settings saved at exit) go through edit(),
+//   one read and one replacement, so no file ever holds half of one save;
+// - only a regular file of at most kMaxBytes is read (core/file_read.h); a file that
+//   exists but cannot be read is never overwritten.
+#include "core/file_replace.h"
+
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -15,7 +22,23 @@ namespace qv {
 
 class IniFile {
 public:
-    explicit IniFile(QString path);
+    // Far above any settings or language file; keeps a wrong path from filling memory.
+    static constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
+
+    // Changes made in memory by edit(), written together.
+    class Edit {
+    public:
+        void writeString(const QString &section, const QString &key, const QString &value);
+        void writeInteger(const QString &section, const QString &key, int value);
+        void deleteKey(const QString &section, const QString &key);
+
+    private:
+        friend class IniFile;
+        explicit Edit(QStringList lines) : lines_(std::move(lines)) {}
+        QStringList lines_;
+    };
+
+    explicit IniFile(QString path, const FileCalls &calls = FileCalls::system());
 
     const QString &path() const { return path_; }
 
@@ -30,14 +53,23 @@ public:
     bool writeString(const QString &section, const QString &key, const QString &value);
     bool writeInteger(const QString &section, const QString &key, int value);
     bool deleteKey(const QString &section, const QString &key);
+    // Reads the file once, lets `change` make its changes and replaces the file once.
+    bool edit(const std::function<void(Edit &)> &change);
 
     QString errorString() const { return error_; }
 
+    // True when non-empty file content is plainly no INI text: it holds NUL characters
+    // (a binary file, or blocks zeroed by a crash), or not one of its lines is a section
+    // or key line free of control characters. A file with a single good line passes.
+    static bool looksGarbled(const QByteArray &bytes);
+
 private:
+    // False (with a reason) when the file exists but cannot be read; a missing file is empty.
+    bool readLines(QStringList *lines, QString *why) const;
     QStringList readLines() const;
-    bool writeLines(const QStringList &lines);
 
     QString path_;
+    const FileCalls *calls_;
     QString error_;
 };
 

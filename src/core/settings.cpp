@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cstdint>
+#include <limits>
+
 namespace qv {
 
 namespace {
@@ -17,6 +20,31 @@ const QString kAgc = QStringLiteral("AGC");
 const QString kColor = QStringLiteral("Color");
 const QString kFavorites = QStringLiteral("FAVORITES");
 
+// The values the program can work with. A number outside its range (a hand-edited file, a
+// file from another program, a damaged one) would otherwise reach the players and the
+// window as it stands: a fade-in of 24 days, two billion favourite tabs.
+struct Range {
+    int lo, hi;
+    QString text() const { return QStringLiteral("%1 to %2").arg(lo).arg(hi); }
+};
+constexpr Range kDevice{-1, 255};        // -1 the library's default device, 0 "No sound"
+constexpr Range kMilliseconds{0, 9999};  // what the configuration dialog's four-digit fields take
+constexpr Range kMicLevel{-10000, 100};  // percent; below 0 is silence, as the default -2000
+constexpr Range kMonitor{1, 64};
+constexpr Range kWindowSize{1, 32767};   // the window system's coordinate limit
+constexpr Range kPosition{std::numeric_limits<int>::min(), 32767}; // negatives are read as 0
+constexpr Range kWidth{0, 32767};
+constexpr Range kFontSize{1, 72};
+constexpr Range kFavouriteCount{0, 100};
+constexpr Range kFavouriteIndex{0, 99};
+
+bool isColourValue(int c)
+{
+    // 0x00BBGGRR, or a system colour: high byte 0xFF and an index in the low byte.
+    const auto u = static_cast<std::uint32_t>(c);
+    return u <= 0xFFFFFFu || (u & 0xFFFFFF00u) == 0xFF000000u;
+}
+
 class Reader {
 public:
     Reader(const IniFile &ini, std::vector<BadSetting> *bad) : ini_(ini), bad_(bad) {}
@@ -26,40 +54,130 @@ public:
         return ini_.readString(section, key, def);
     }
 
-    // A number read as text and converted; a text that is not a number is reported.
-    int number(const QString &section, const QString &key, int def) const
+    // A number read as text and converted; a text that is not a number, or a number out of
+    // range, is reported and gives the default.
+    int number(const QString &section, const QString &key, int def, Range range) const
+    {
+        return checked(section, key, def, [range](int n) { return n >= range.lo && n <= range.hi; },
+                       range.lo == std::numeric_limits<int>::min() ? QStringLiteral("at most %1").arg(range.hi)
+                                                                   : range.text());
+    }
+
+    int colour(const QString &section, const QString &key, int def) const
+    {
+        return checked(section, key, def, isColourValue, QStringLiteral("a colour: 0 to 16777215 or a system colour"));
+    }
+
+    // The platform's integer read: a text that is not a number gives the default silently;
+    // a number out of range is reported like any other.
+    int integer(const QString &section, const QString &key, int def, Range range) const
+    {
+        const int n = ini_.readInteger(section, key, def);
+        if (n >= range.lo && n <= range.hi)
+            return n;
+        report(section, key, QString::number(n), def, range.text());
+        return def;
+    }
+
+private:
+    template <typename Valid>
+    int checked(const QString &section, const QString &key, int def, Valid valid, const QString &allowed) const
     {
         const QString v = ini_.readString(section, key, QString::number(def));
         bool ok = false;
         const int n = v.trimmed().toInt(&ok, 10);
-        if (ok)
-            return n;
-        if (bad_)
-            bad_->push_back({section, key, v, QString::number(def)});
-        return def;
+        if (!ok) {
+            report(section, key, v, def, {});
+            return def;
+        }
+        if (!valid(n)) {
+            report(section, key, v, def, allowed);
+            return def;
+        }
+        return n;
     }
 
-    int integer(const QString &section, const QString &key, int def) const
+    void report(const QString &section, const QString &key, const QString &value, int def,
+                const QString &allowed) const
     {
-        return ini_.readInteger(section, key, def);
+        if (bad_)
+            bad_->push_back({section, key, value, QString::number(def), allowed});
     }
 
-private:
     const IniFile &ini_;
     std::vector<BadSetting> *bad_;
 };
 
-bool convertAll(const QString (&texts)[5], bool withSeparator, float (&out)[5])
+void putExitSettings(IniFile::Edit &edit, const ExitSettings &s)
+{
+    auto put = [&](const QString &section, const QString &key, const QString &value) {
+        edit.writeString(section, key, value);
+    };
+    auto num = [&](const QString &section, const QString &key, int value) { edit.writeInteger(section, key, value); };
+
+    put(kConfig, QStringLiteral("diretorio"), s.diretorio.isEmpty() ? QStringLiteral("/") : s.diretorio);
+    put(kConfig, QStringLiteral("Mix"), s.mix);
+    put(kConfig, QStringLiteral("Fade"), s.fade);
+    put(kConfig, QStringLiteral("AGC"), s.agc);
+    put(kConfig, QStringLiteral("clock"), s.clock);
+    num(kConfig, QStringLiteral("vol_final"), s.vol_final);
+    num(kConfig, QStringLiteral("monitor_out"), s.monitor_out);
+    put(kConfig, QStringLiteral("stopblank"), s.stopblank);
+    put(kConfig, QStringLiteral("stop_and_play"), s.stop_and_play);
+
+    num(kSize, QStringLiteral("height"), s.height);
+    num(kSize, QStringLiteral("width"), s.width);
+    num(kSize, QStringLiteral("left"), s.left);
+    num(kSize, QStringLiteral("top"), s.top);
+    num(kSize, QStringLiteral("jinglesize"), s.jinglesize);
+    put(kSize, QStringLiteral("state"), s.state);
+    num(kSize, QStringLiteral("width_P1L"), s.width_P1L);
+    num(kSize, QStringLiteral("flb_name_width"), s.flb_name_width);
+    num(kSize, QStringLiteral("flb_size_width"), s.flb_size_width);
+    num(kSize, QStringLiteral("flb_date_width"), s.flb_date_width);
+    num(kSize, QStringLiteral("flb_dir_width"), s.flb_dir_width);
+    num(kSize, QStringLiteral("flb_font_size"), s.flb_font_size);
+
+    num(kFavorites, QStringLiteral("favorites_fontsize"), s.favorites_fontsize);
+    num(kFavorites, QStringLiteral("active_page"), s.active_page);
+}
+
+struct AgcKey {
+    const char *key;
+    const char *defaultText;
+    float AgcSettingValues::*field;
+    float lo, hi;
+    bool loExcluded;
+};
+
+// The ranges are those the gain-control effect accepts; outside them it would not run.
+const AgcKey kAgcKeys[5] = {
+    {"gain", "1.00", &AgcSettingValues::gain, 0.0f, 1000.0f, true},
+    {"Target", "0.75", &AgcSettingValues::target, 0.0f, 1.0f, true},
+    {"Quiet", "0.02", &AgcSettingValues::quiet, 0.0f, 1.0f, true},
+    {"Rate", "0.02", &AgcSettingValues::rate, 0.0f, 1.0f, false},
+    {"Delay", "0.50", &AgcSettingValues::delay, 0.0f, 3600.0f, false},
+};
+
+bool inRange(const AgcKey &k, float v)
+{
+    // NaN fails every comparison, so it is out of range too.
+    return (k.loExcluded ? v > k.lo : v >= k.lo) && v <= k.hi;
+}
+
+// Converts the five texts; `failed[i]` tells which could not be converted.
+bool convertAll(const QString (&texts)[5], bool withSeparator, float (&out)[5], bool (&failed)[5])
 {
     const QLocale system = QLocale::system();
+    bool all = true;
     for (int i = 0; i < 5; ++i) {
         bool ok = false;
         const QString t = withSeparator ? converte(texts[i]) : texts[i];
         out[i] = system.toFloat(t.trimmed(), &ok);
-        if (!ok)
-            return false;
+        failed[i] = !ok;
+        all = all && ok;
     }
-    return true;
+    return all;
 }
 
 } // namespace
@@ -74,24 +192,37 @@ AppSettings defaultSettings(const AppPaths &paths)
     return s;
 }
 
-bool readAgcValues(const IniFile &ini, AgcSettingValues *out)
+bool readAgcValues(const IniFile &ini, AgcSettingValues *out, std::vector<BadSetting> *bad)
 {
-    const AgcSettingValues d;
-    const QString texts[5] = {
-        ini.readString(kAgc, QStringLiteral("gain"), QStringLiteral("1.00")),
-        ini.readString(kAgc, QStringLiteral("Target"), QStringLiteral("0.75")),
-        ini.readString(kAgc, QStringLiteral("Quiet"), QStringLiteral("0.02")),
-        ini.readString(kAgc, QStringLiteral("Rate"), QStringLiteral("0.02")),
-        ini.readString(kAgc, QStringLiteral("Delay"), QStringLiteral("0.50")),
-    };
+    QString texts[5];
+    for (int i = 0; i < 5; ++i)
+        texts[i] = ini.readString(kAgc, QString::fromLatin1(kAgcKeys[i].key), QString::fromLatin1(kAgcKeys[i].defaultText));
     float v[5] = {};
-    if (!convertAll(texts, true, v) && !convertAll(texts, false, v))
+    bool failed[5] = {};
+    if (!convertAll(texts, true, v, failed) && !convertAll(texts, false, v, failed)) {
+        if (bad) {
+            for (int i = 0; i < 5; ++i) {
+                if (failed[i])
+                    bad->push_back({kAgc, QString::fromLatin1(kAgcKeys[i].key), texts[i],
+                                    QString::fromLatin1(kAgcKeys[i].defaultText), {}});
+            }
+        }
         return false;
-    out->gain = v[0];
-    out->target = v[1];
-    out->quiet = v[2];
-    out->rate = v[3];
-    out->delay = v[4];
+    }
+    const AgcSettingValues defaults;
+    for (int i = 0; i < 5; ++i) {
+        const AgcKey &k = kAgcKeys[i];
+        if (inRange(k, v[i])) {
+            out->*k.field = v[i];
+            continue;
+        }
+        out->*k.field = defaults.*k.field;
+        if (bad)
+            bad->push_back({kAgc, QString::fromLatin1(k.key), texts[i], QString::fromLatin1(k.defaultText),
+                            QStringLiteral("%1%2 to %3").arg(k.loExcluded ? QStringLiteral("above ") : QString())
+                                .arg(k.lo)
+                                .arg(k.hi)});
+    }
     return true;
 }
 
@@ -101,24 +232,24 @@ AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<
     const Reader r(ini, bad);
 
     s.pri_vez = r.text(kConfig, QStringLiteral("pri_vez"), s.pri_vez);
-    s.canal1 = r.number(kConfig, QStringLiteral("Canal 1"), s.canal1);
-    s.canal2 = r.number(kConfig, QStringLiteral("Canal 2"), s.canal2);
-    s.canal3 = r.number(kConfig, QStringLiteral("Canal 3"), s.canal3);
-    s.cue = r.number(kConfig, QStringLiteral("Cue"), s.cue);
+    s.canal1 = r.number(kConfig, QStringLiteral("Canal 1"), s.canal1, kDevice);
+    s.canal2 = r.number(kConfig, QStringLiteral("Canal 2"), s.canal2, kDevice);
+    s.canal3 = r.number(kConfig, QStringLiteral("Canal 3"), s.canal3, kDevice);
+    s.cue = r.number(kConfig, QStringLiteral("Cue"), s.cue, kDevice);
     s.diretorio = r.text(kConfig, QStringLiteral("diretorio"), s.diretorio);
     s.clock = r.text(kConfig, QStringLiteral("clock"), s.clock);
     s.mix = r.text(kConfig, QStringLiteral("Mix"), s.mix);
     s.fade = r.text(kConfig, QStringLiteral("Fade"), s.fade);
     s.agc = r.text(kConfig, QStringLiteral("Agc"), s.agc);
-    s.time_mix = r.number(kConfig, QStringLiteral("time_mix"), s.time_mix);
-    s.timefadein = r.number(kConfig, QStringLiteral("timefadein"), s.timefadein);
-    s.timefadeout = r.number(kConfig, QStringLiteral("timefadeout"), s.timefadeout);
-    s.timefademic = r.number(kConfig, QStringLiteral("timefademic"), s.timefademic);
+    s.time_mix = r.number(kConfig, QStringLiteral("time_mix"), s.time_mix, kMilliseconds);
+    s.timefadein = r.number(kConfig, QStringLiteral("timefadein"), s.timefadein, kMilliseconds);
+    s.timefadeout = r.number(kConfig, QStringLiteral("timefadeout"), s.timefadeout, kMilliseconds);
+    s.timefademic = r.number(kConfig, QStringLiteral("timefademic"), s.timefademic, kMilliseconds);
     s.stop_and_play = r.text(kConfig, QStringLiteral("stop_and_play"), s.stop_and_play);
     s.letras = r.text(kConfig, QStringLiteral("Letras"), s.letras);
     s.serial = r.text(kConfig, QStringLiteral("Serial"), s.serial);
-    s.vol_final = r.number(kConfig, QStringLiteral("vol_final"), s.vol_final);
-    s.monitor_out = r.number(kConfig, QStringLiteral("monitor_out"), s.monitor_out);
+    s.vol_final = r.number(kConfig, QStringLiteral("vol_final"), s.vol_final, kMicLevel);
+    s.monitor_out = r.number(kConfig, QStringLiteral("monitor_out"), s.monitor_out, kMonitor);
     s.stopblank = r.text(kConfig, QStringLiteral("stopblank"), s.stopblank);
     s.use_tag = r.text(kConfig, QStringLiteral("use_tag"), s.use_tag);
     s.language = r.text(kLanguage, QStringLiteral("Language"), s.language);
@@ -128,32 +259,29 @@ AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<
     s.pasta_time = r.text(kFiles, QStringLiteral("pasta_time"), s.pasta_time);
     s.rec_log = r.text(kFiles, QStringLiteral("rec_log"), s.rec_log);
 
-    s.height = r.number(kSize, QStringLiteral("height"), s.height);
-    s.width = r.number(kSize, QStringLiteral("width"), s.width);
-    s.left = std::max(0, r.number(kSize, QStringLiteral("left"), s.left));
-    s.top = std::max(0, r.number(kSize, QStringLiteral("top"), s.top));
+    s.height = r.number(kSize, QStringLiteral("height"), s.height, kWindowSize);
+    s.width = r.number(kSize, QStringLiteral("width"), s.width, kWindowSize);
+    s.left = std::max(0, r.number(kSize, QStringLiteral("left"), s.left, kPosition));
+    s.top = std::max(0, r.number(kSize, QStringLiteral("top"), s.top, kPosition));
     s.state = r.text(kSize, QStringLiteral("state"), s.state);
-    s.jinglesize = r.number(kSize, QStringLiteral("jinglesize"), s.jinglesize);
-    s.width_P1L = r.number(kSize, QStringLiteral("width_P1L"), s.width_P1L);
-    s.flb_name_width = r.number(kSize, QStringLiteral("flb_name_width"), s.flb_name_width);
-    s.flb_size_width = r.number(kSize, QStringLiteral("flb_size_width"), s.flb_size_width);
-    s.flb_date_width = r.number(kSize, QStringLiteral("flb_date_width"), s.flb_date_width);
-    s.flb_dir_width = r.number(kSize, QStringLiteral("flb_dir_width"), s.flb_dir_width);
-    s.flb_font_size = std::min(14, r.number(kSize, QStringLiteral("flb_font_size"), s.flb_font_size));
+    s.jinglesize = r.number(kSize, QStringLiteral("jinglesize"), s.jinglesize, kFontSize);
+    s.width_P1L = r.number(kSize, QStringLiteral("width_P1L"), s.width_P1L, kWidth);
+    s.flb_name_width = r.number(kSize, QStringLiteral("flb_name_width"), s.flb_name_width, kWidth);
+    s.flb_size_width = r.number(kSize, QStringLiteral("flb_size_width"), s.flb_size_width, kWidth);
+    s.flb_date_width = r.number(kSize, QStringLiteral("flb_date_width"), s.flb_date_width, kWidth);
+    s.flb_dir_width = r.number(kSize, QStringLiteral("flb_dir_width"), s.flb_dir_width, kWidth);
+    s.flb_font_size = std::min(14, r.number(kSize, QStringLiteral("flb_font_size"), s.flb_font_size, kFontSize));
 
-    if (!readAgcValues(ini, &s.agcValues) && bad) {
-        bad->push_back({kAgc, QStringLiteral("gain, Target, Quiet, Rate, Delay"),
-                        QStringLiteral("(one of them)"), QStringLiteral("1.00, 0.75, 0.02, 0.02, 0.50")});
-    }
+    readAgcValues(ini, &s.agcValues, bad);
 
-    s.favorites_fontsize = r.integer(kFavorites, QStringLiteral("favorites_fontsize"), s.favorites_fontsize);
-    s.qtde = r.integer(kFavorites, QStringLiteral("qtde"), s.qtde);
+    s.favorites_fontsize = r.integer(kFavorites, QStringLiteral("favorites_fontsize"), s.favorites_fontsize, kFontSize);
+    s.qtde = r.integer(kFavorites, QStringLiteral("qtde"), s.qtde, kFavouriteCount);
     for (int n = 1; n <= s.qtde; ++n)
         s.favorites << r.text(kFavorites, QStringLiteral("favorite_%1").arg(n), QString());
-    s.active_page = r.integer(kFavorites, QStringLiteral("active_page"), s.active_page);
+    s.active_page = r.integer(kFavorites, QStringLiteral("active_page"), s.active_page, kFavouriteIndex);
 
-    s.color_cart = r.number(kColor, QStringLiteral("color_cart"), s.color_cart);
-    s.color_font = r.number(kColor, QStringLiteral("color_font"), s.color_font);
+    s.color_cart = r.colour(kColor, QStringLiteral("color_cart"), s.color_cart);
+    s.color_font = r.colour(kColor, QStringLiteral("color_font"), s.color_font);
 
     s.clock_fmt = r.text(kConfig, QStringLiteral("clock_fmt"), s.clock_fmt);
     if (QFileInfo(s.language).fileName() == QStringLiteral("espanol.lng"))
@@ -163,9 +291,15 @@ AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<
 
 QString describeBadSettings(const std::vector<BadSetting> &bad, const QString &file)
 {
-    QString text = QStringLiteral("Some values in the settings file %1 are not numbers; their defaults are used:").arg(file);
-    for (const BadSetting &b : bad)
-        text += QStringLiteral("\n[%1] %2 = \"%3\" (default %4)").arg(b.section, b.key, b.value, b.defaultText);
+    QString text = QStringLiteral("Some values in the settings file %1 are not numbers or are out of range; "
+                                  "their defaults are used:")
+                       .arg(file);
+    for (const BadSetting &b : bad) {
+        text += QStringLiteral("\n[%1] %2 = \"%3\" (default %4").arg(b.section, b.key, b.value, b.defaultText);
+        if (!b.allowed.isEmpty())
+            text += QStringLiteral("; allowed ") + b.allowed;
+        text += u')';
+    }
     return text;
 }
 
@@ -200,38 +334,10 @@ ExitSettings exitSettingsFrom(const AppSettings &s)
 
 bool writeExitSettings(IniFile &ini, const ExitSettings &s)
 {
-    bool ok = true;
-    auto put = [&](const QString &section, const QString &key, const QString &value) {
-        ok = ini.writeString(section, key, value) && ok;
-    };
-    auto num = [&](const QString &section, const QString &key, int value) { put(section, key, QString::number(value)); };
-
-    put(kConfig, QStringLiteral("diretorio"), s.diretorio.isEmpty() ? QStringLiteral("/") : s.diretorio);
-    put(kConfig, QStringLiteral("Mix"), s.mix);
-    put(kConfig, QStringLiteral("Fade"), s.fade);
-    put(kConfig, QStringLiteral("AGC"), s.agc);
-    put(kConfig, QStringLiteral("clock"), s.clock);
-    num(kConfig, QStringLiteral("vol_final"), s.vol_final);
-    num(kConfig, QStringLiteral("monitor_out"), s.monitor_out);
-    put(kConfig, QStringLiteral("stopblank"), s.stopblank);
-    put(kConfig, QStringLiteral("stop_and_play"), s.stop_and_play);
-
-    num(kSize, QStringLiteral("height"), s.height);
-    num(kSize, QStringLiteral("width"), s.width);
-    num(kSize, QStringLiteral("left"), s.left);
-    num(kSize, QStringLiteral("top"), s.top);
-    num(kSize, QStringLiteral("jinglesize"), s.jinglesize);
-    put(kSize, QStringLiteral("state"), s.state);
-    num(kSize, QStringLiteral("width_P1L"), s.width_P1L);
-    num(kSize, QStringLiteral("flb_name_width"), s.flb_name_width);
-    num(kSize, QStringLiteral("flb_size_width"), s.flb_size_width);
-    num(kSize, QStringLiteral("flb_date_width"), s.flb_date_width);
-    num(kSize, QStringLiteral("flb_dir_width"), s.flb_dir_width);
-    num(kSize, QStringLiteral("flb_font_size"), s.flb_font_size);
-
-    num(kFavorites, QStringLiteral("favorites_fontsize"), s.favorites_fontsize);
-    num(kFavorites, QStringLiteral("active_page"), s.active_page);
-    return ok;
+    // One replacement of the file for all keys: a kill or a failure part-way leaves the
+    // previous save whole instead of a mix of two.
+    return ini.edit([&s](IniFile::Edit &edit) { putExitSettings(edit, s); });
 }
 
 } // namespace qv
+

@@ -59,21 +59,27 @@ struct AppSettings {
     int color_cart = kClBtnFace, color_font = kClBtnFace;
 };
 
-// A value that should have been a number and was not; the default was used instead.
+// A value that should have been a number and was not, or a number outside the range the
+// program can work with; the default was used instead.
 struct BadSetting {
     QString section, key, value, defaultText;
+    QString allowed; // the range, for a number out of it; empty for a text that is no number
 };
 
 // Defaults that depend on where the program runs.
 AppSettings defaultSettings(const AppPaths &paths);
 
 // Reads every key in the start-up order. Values that are not numbers where numbers are
-// expected are listed in `bad` and replaced by their defaults.
+// expected, and numbers outside the range the program can work with, are listed in `bad`
+// and replaced by their defaults.
 AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<BadSetting> *bad);
 
 // Reads the five gain-control values: first with the system's decimal separator, then as
-// they stand; false when either reading fails for any of them (defaults then stay in `out`).
-bool readAgcValues(const IniFile &ini, AgcSettingValues *out);
+// they stand; false when both readings fail for any of them (defaults then stay in `out`,
+// and the keys that could not be read are listed in `bad`). A value that is read but lies
+// outside what the effect accepts (NaN and infinities included) gets its default and is
+// listed too.
+bool readAgcValues(const IniFile &ini, AgcSettingValues *out, std::vector<BadSetting> *bad = nullptr);
 
 // One message naming every bad value, for the operator.
 QString describeBadSettings(const std::vector<BadSetting> &bad, const QString &file);
@@ -88,6 +94,8 @@ struct ExitSettings {
     int width_P1L = 736, flb_name_width = 225, flb_size_width = 75, flb_date_width = 75, flb_dir_width = 150,
         flb_font_size = 10;
     int favorites_fontsize = 8, active_page = 0;
+
+    bool operator==(const ExitSettings &) const = default;
 };
 
 // The exit values that come straight from the settings in memory; the window fills in

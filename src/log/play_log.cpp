@@ -3,6 +3,11 @@
 #include <QFile>
 #include <QLocale>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace qv {
 
 PlayLog::PlayLog(IClock &clock, IOperatorDialogs &dialogs, std::function<QString()> logsFolder)
@@ -29,19 +34,48 @@ QString PlayLog::pathFor(const QDateTime &when) const
     return logsFolder_() + u'/' + fileName(when.date());
 }
 
+namespace {
+
+// Appends `line` to the file in one write. A line the disk cannot take whole is taken back
+// out, so the file never keeps half a line; a file that does not end a line (a crash, a
+// disk that was full) gets a line break first, so nothing is glued onto an earlier line.
+bool appendWholeLine(const QString &path, const QByteArray &line)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY,
+                          0666);
+    if (fd < 0)
+        return false;
+    struct stat st = {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    QByteArray bytes;
+    if (ok && st.st_size > 0) {
+        char last = '\n';
+        ok = ::pread(fd, &last, 1, st.st_size - 1) == 1;
+        if (last == '\r')
+            bytes = "\n";
+        else if (last != '\n')
+            bytes = "\r\n";
+    }
+    bytes += line;
+    if (ok) {
+        ssize_t n;
+        do
+            n = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+        while (n < 0 && errno == EINTR);
+        ok = n == bytes.size();
+        if (!ok && n > 0 && ::ftruncate(fd, st.st_size) != 0) {
+            // Nothing more can be done; the operator is told the line was not written.
+        }
+    }
+    return ::close(fd) == 0 && ok;
+}
+
+} // namespace
+
 bool PlayLog::grava_log(const QString &s)
 {
     const QString path = pathFor(clock_.now());
-    QFile f(path);
-    // Append, or create the day's file with its first line.
-    bool ok = f.open(QIODevice::WriteOnly | QIODevice::Append);
-    if (ok) {
-        const QByteArray bytes = s.toUtf8() + "\r\n";
-        ok = f.write(bytes) == bytes.size() && f.flush();
-        f.close();
-        ok = ok && f.error() == QFileDevice::NoError;
-    }
-    if (!ok) {
+    if (!appendWholeLine(path, s.toUtf8() + "\r\n")) {
         dialogs_.message(QStringLiteral("Cannot write to log file : ") + path);
         return false;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The daily play log: one text file a day ("mmddyyyy.txt") in the logs folder, one line
-// per item that went on air. Each line is opened, written, flushed and closed on its own,
-// so nothing is held back if the program dies; a line that cannot be written is reported
-// and lost, and playback goes on.
+// per item that went on air. Each line is opened, written and closed on its own, so nothing
+// is held back if the program dies. A line goes into the file whole or not at all (a full
+// disk never leaves half a line) and always starts a line of its own; a line that cannot
+// be written is reported and lost, and playback goes on.
 #include "core/clock.h"
 #include "core/operator_dialogs.h"
 
@@ -22,7 +23,8 @@ public:
     QString pathFor(const QDateTime &when) const;
     QString fileName(const QDate &day) const;
 
-    // Appends s and CR LF to the day's file. False (after telling the operator) when it could not.
+    // Appends s and CR LF to the day's file, whole or not at all. False (after telling the
+    // operator) when it could not.
     bool grava_log(const QString &s);
 
     // The lines of a run and of the switch.

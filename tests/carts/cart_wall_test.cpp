@@ -5,9 +5,13 @@
 #include "support/fake_dialogs.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
@@ -308,6 +312,121 @@ TEST_F(WallTest, StartUpLoadsEveryReadablePage)
     EXPECT_EQ(fresh.pageButton(4).caption, "a");
     EXPECT_EQ(fresh.pageButton(2).caption, "2");
     EXPECT_EQ(fresh.pageButton(3).caption, "3");
+}
+
+TEST_F(WallTest, StartUpWithADeviceOrAPipeAsScriptSaysSoAndGoesOn)
+{
+    putMedia(1, 1000);
+    ASSERT_TRUE(qv::writeScriptFile(cfg.scripts + "a.rot", wall->shownTable()).ok);
+    const QString fifo = dir.path() + "/pipe.rot";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    qv::IniFile ini(dir.path() + "/quelvora.ini");
+    ini.writeString("Config", "page1", "/dev/zero");
+    ini.writeString("Config", "page2", fifo);
+    ini.writeString("Config", "page3", cfg.scripts + "a.rot");
+
+    CartWall fresh(cfg, clock, dialogs, dir.path() + "/quelvora.ini");
+    EXPECT_FALSE(fresh.LoadDadosPages());
+    EXPECT_EQ(dialogs.errors, (QStringList{qv::corruptScriptMessage("/dev/zero"), qv::corruptScriptMessage(fifo)}));
+    EXPECT_EQ(fresh.table(3).cell(qv::kColFile, 1), "c1.mp3");
+    EXPECT_EQ(fresh.pageButton(1).caption, "1");
+}
+
+TEST_F(WallTest, AScriptThatLooksDamagedLoadsWhatItCanAndSaysSo)
+{
+    putMedia(1, 1000);
+    putMedia(2, 1000);
+    const QString good = cfg.scripts + "good.rot";
+    ASSERT_TRUE(qv::writeScriptFile(good, wall->shownTable()).ok);
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray whole = in.readAll();
+
+    // Cut after its first line, as a full disk left it; and the same start followed by noise.
+    const QString cut = cfg.scripts + "cut.rot";
+    const QString noisy = cfg.scripts + "noisy.rot";
+    const qsizetype firstLine = whole.indexOf("\r\n") + 2;
+    QByteArray noise;
+    for (int i = 0; i < 3000; ++i)
+        noise += char((i * 73 + 11) % 251 + 1);
+    for (const auto &[path, bytes] : {std::pair{cut, whole.left(firstLine)},
+                                      std::pair{noisy, whole.left(firstLine + 40) + noise}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    for (const QString &path : {cut, noisy}) {
+        dialogs.messages.clear();
+        wall->bt_newClick();
+        EXPECT_TRUE(wall->OpenPlaylist2(path)) << path.toStdString();
+        ASSERT_EQ(dialogs.messages.size(), 1) << path.toStdString();
+        EXPECT_TRUE(dialogs.messages[0].contains(path) && dialogs.messages[0].contains("damaged"))
+            << dialogs.messages[0].toStdString();
+        EXPECT_EQ(wall->nome_selecao[1], path) << "the page still shows what could be read";
+    }
+
+    // A whole script says nothing, nor does one that lost only its last carts.
+    const QString tail = cfg.scripts + "tail.rot";
+    {
+        QFile f(tail);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(whole.left(whole.indexOf("\r\n2,2,") + 2));
+    }
+    dialogs.messages.clear();
+    for (const QString &path : {good, tail})
+        EXPECT_TRUE(wall->OpenPlaylist2(path));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(WallTest, SaveAsReplacesOnlyARegularFileOrALinkToOne)
+{
+    putMedia(1, 1000);
+    const QString fifo = dir.path() + "/pipe.rot";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.path() + "/folder.rot";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    // A character device like /dev/null, made here so that a fault can never touch the real one.
+    const QString device = dir.path() + "/device.rot";
+    const bool haveDevice = ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    QStringList refused{fifo, folder};
+    if (haveDevice)
+        refused << device;
+    for (const QString &target : refused) {
+        dialogs.errors.clear();
+        dialogs.nextFile = target;
+        wall->bt_saveasClick();
+        ASSERT_EQ(dialogs.errors.size(), 1) << target.toStdString();
+        EXPECT_TRUE(dialogs.errors[0].contains(target) && dialogs.errors[0].contains("not a regular file"))
+            << dialogs.errors[0].toStdString();
+        EXPECT_TRUE(wall->nome_selecao[1].isEmpty());
+        EXPECT_EQ(wall->pageButton(1).caption, "1");
+        EXPECT_EQ(qv::IniFile(dir.path() + "/quelvora.ini").readString("Config", "page1", "<none>"), "<none>");
+    }
+    struct stat st = {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    if (haveDevice) {
+        ASSERT_EQ(::stat(QFile::encodeName(device).constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+
+    // A link to a script is followed: the link stays, the script it names is replaced.
+    const QString real = cfg.scripts + "real.rot";
+    ASSERT_TRUE(qv::writeScriptFile(real, qv::PageTable(9, 26)).ok);
+    const QString link = dir.path() + "/today.rot";
+    ASSERT_TRUE(QFile::link(real, link));
+    dialogs.errors.clear();
+    dialogs.nextFile = link;
+    wall->bt_saveasClick();
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    qv::PageTable back;
+    ASSERT_TRUE(qv::readScriptFile(real, back).ok);
+    EXPECT_EQ(back.cell(qv::kColFile, 1), "c1.mp3");
+    EXPECT_EQ(wall->nome_selecao[1], link);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "carts/cart_page.h"
 #include "carts/cart_row.h"
 #include "carts/script_file.h"
+#include "support/small_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <sys/stat.h>
 
 namespace qv {
 namespace {
@@ -202,6 +204,37 @@ TEST(ScriptFile, StrayLinesAreIgnoredOrReadAsCellZero)
     EXPECT_EQ(t, expected);
 }
 
+TEST(ScriptFile, DamageIsToldFromWhatTheFileDeclares)
+{
+    const QByteArray whole = renderScript(workedPage());
+    const QByteArray widths = whole.left(whole.indexOf("\r\n0,0,") + 2);
+    QByteArray noise;
+    for (int i = 0; i < 40; ++i)
+        noise += "\x7F\x05garbage " + QByteArray::number(i) + "\r\n";
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        bool damaged;
+    } cases[] = {
+        {"as written", whole, false},
+        {"lost its last carts", whole.left(whole.indexOf("\r\n2,24,") + 2), false},
+        {"one stray line", whole + "stray\r\n", false},
+        {"first line only", "9,26\r\n", true},
+        {"widths only, cells cut away", widths, true},
+        {"half the widths", "9,26\r\ncw 0,64\r\ncw 1,64\r\ncw 2,64\r\ncw 3,64\r\n2,1,a.mp3\r\n", true},
+        {"no widths, a few cells", "9,26\r\n1,1,M\r\n2,1,c1.mp3\r\n", true},
+        {"noise after the widths", widths + noise, true},
+    };
+    for (const auto &c : cases) {
+        PageTable t;
+        const ScriptResult r = parseScript(c.bytes, t, "x.rot");
+        ASSERT_TRUE(r.ok) << c.what;
+        EXPECT_EQ(r.looksDamaged, c.damaged) << c.what;
+    }
+    EXPECT_EQ(damagedScriptMessage("/s/a.rot"), "The script file /s/a.rot looks damaged: most of what it declares is "
+                                                "missing or cannot be read. The page shows what could be read.");
+}
+
 TEST(ScriptFile, GarbageNeverCrashesOrGrowsTheTable)
 {
     std::uint32_t seed = 12345;
@@ -241,6 +274,36 @@ TEST(ScriptFile, MissingFileIsAnError)
     EXPECT_EQ(t, createCartPage());
 }
 
+TEST(ScriptFile, OnlyRegularFilesOfSaneSizeAreReadAndNothingBlocks)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.rot");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString linkToFifo = dir.filePath("link.rot");
+    ASSERT_TRUE(QFile::link(fifo, linkToFifo));
+    const QString folder = dir.filePath("folder.rot");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    // A valid start, then more than any page can hold (sparse: no disk space used).
+    const QString huge = dir.filePath("huge.rot");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("9,26\r\n2,1,x.mp3\r\n");
+        ASSERT_TRUE(f.resize(kMaxScriptBytes + 1));
+    }
+    for (const QString &path : {fifo, linkToFifo, folder, huge, QString("/dev/zero"), QString("/dev/urandom")}) {
+        PageTable t = createCartPage();
+        const ScriptResult r = readScriptFile(path, t);
+        EXPECT_FALSE(r.ok) << path.toStdString();
+        EXPECT_EQ(r.error, corruptScriptMessage(path));
+        EXPECT_EQ(t, createCartPage()) << path.toStdString();
+    }
+    // Right at the cap is still a script.
+    ASSERT_TRUE(QFile::resize(huge, kMaxScriptBytes));
+    PageTable t;
+    EXPECT_TRUE(readScriptFile(huge, t).ok);
+}
+
 TEST(ScriptFile, SavingReplacesTheWholeFileAndLeavesNoTemporaries)
 {
     QTemporaryDir dir;
@@ -269,6 +332,48 @@ TEST(ScriptFile, FailedSaveReportsAndKeepsTheOldFile)
     EXPECT_FALSE(writeScriptFile(dir.filePath("taken.rot"), createCartPage()).ok);
     EXPECT_TRUE(QFileInfo(dir.filePath("taken.rot")).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+}
+
+// A page with every cart filled: the rendered script is several pages of the disk long.
+PageTable fullPage()
+{
+    PageTable t = createCartPage();
+    const QLocale en(QLocale::English);
+    for (int n = 1; n <= 24; ++n)
+        writeCartRow(t, n, CartRow::media(n, "/music/" + QString(200, u'f') + "/", QStringLiteral("cart %1.mp3").arg(n),
+                                          "3:30", 210000, QString(300, u't') + QString::number(n),
+                                          QStringLiteral("An artist with a long name %1").arg(n), 65280, en));
+    return t;
+}
+
+TEST(ScriptFile, FullDiskKeepsTheOldScriptOrWritesTheNewOne)
+{
+    test::SmallDisk disk(256);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QString path = disk.filePath("morning.rot");
+    PageTable old(9, 26);
+    old.setCell(2, 1, "old.mp3");
+    const PageTable page = fullPage();
+    ASSERT_GT(renderScript(page).size(), 3 * 4096);
+
+    // Free space from none to more than the new script needs: every save either fails and
+    // keeps the old file byte for byte, or succeeds with the whole new file.
+    for (const qint64 free : {0, 4096, 2 * 4096, 16 * 4096}) {
+        disk.unfill();
+        ASSERT_TRUE(writeScriptFile(path, old).ok);
+        ASSERT_TRUE(disk.fill(free));
+        const ScriptResult r = writeScriptFile(path, page);
+        const QByteArray after = readAll(path);
+        if (r.ok) {
+            EXPECT_TRUE(after == renderScript(page)) << "free " << free << ": " << after.size() << " bytes";
+        } else {
+            EXPECT_TRUE(after == renderScript(old)) << "free " << free << ": " << after.size() << " bytes";
+            EXPECT_TRUE(r.error.contains(path)) << r.error.toStdString();
+        }
+        EXPECT_EQ(r.ok, free >= 16 * 4096) << free;
+        EXPECT_EQ(disk.entries(), QStringList{"morning.rot"}) << "no temporary left behind, free " << free;
+    }
 }
 
 } // namespace

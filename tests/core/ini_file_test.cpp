@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString writeFile(const QTemporaryDir &dir, const QByteArray &bytes)
@@ -129,6 +131,30 @@ TEST(IniFile, GarbageAndEncodings)
     EXPECT_EQ(bom.readString("Config", "diretorio", ""), QString::fromUtf8("/m\xC3\xBAsica/"));
     const qv::IniFile ansi(writeFile(dir, "[Config]\ndiretorio=/m\xFAsica/\n"));
     EXPECT_EQ(ansi.readString("Config", "diretorio", ""), QString::fromUtf8("/m\xC3\xBAsica/"));
+}
+
+TEST(IniFile, OnlyARegularFileIsReadAndAnUnreadableOneIsNeverOverwritten)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = dir.filePath("huge.ini");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Config]\nMix=1\n");
+        ASSERT_TRUE(f.resize(qv::IniFile::kMaxBytes + 1));
+    }
+    // Reads give the defaults at once: no waiting on a pipe, no reading /dev/zero forever.
+    for (const QString &path : {fifo, huge, QString("/dev/zero"), dir.path()}) {
+        qv::IniFile ini(path);
+        EXPECT_EQ(ini.readString("Config", "Mix", "def"), "def") << path.toStdString();
+        EXPECT_TRUE(ini.readSection("Config").empty());
+        // A write would replace content it could not read: refused, and the error says where.
+        EXPECT_FALSE(ini.writeString("Config", "Mix", "0")) << path.toStdString();
+        EXPECT_TRUE(ini.errorString().contains(path)) << ini.errorString().toStdString();
+    }
+    EXPECT_EQ(QFileInfo(huge).size(), qv::IniFile::kMaxBytes + 1);
 }
 
 TEST(IniFile, MissingFileGivesDefaults)

@@ -1,6 +1,9 @@
 #include "core/settings.h"
+#include "support/small_disk.h"
 
 #include <QFile>
+#include <cerrno>
+#include <functional>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -84,6 +87,84 @@ TEST_F(SettingsTest, BadNumbersAreReportedAndFallBack)
     EXPECT_TRUE(msg.contains("[Config] time_mix = \"4s\" (default 4000)"));
 }
 
+TEST_F(SettingsTest, NumbersOutsideTheirRangeAreReportedAndTheDefaultIsUsed)
+{
+    using S = qv::AppSettings;
+    const struct {
+        const char *section, *key, *value;
+        std::function<double(const S &)> get;
+        double expected;
+    } cases[] = {
+        // Device numbers: -1 is the library's default device, 0 "No sound".
+        {"Config", "Canal 1", "2147483647", [](const S &s) { return s.canal1; }, 1},
+        {"Config", "Canal 2", "-2", [](const S &s) { return s.canal2; }, 1},
+        {"Config", "Canal 3", "256", [](const S &s) { return s.canal3; }, 1},
+        {"Config", "Cue", "99999", [](const S &s) { return s.cue; }, 1},
+        // Times: 0 to 9999 ms, as the configuration dialog allows.
+        {"Config", "time_mix", "10000", [](const S &s) { return s.time_mix; }, 4000},
+        {"Config", "timefadein", "2147483647", [](const S &s) { return s.timefadein; }, 4000},
+        {"Config", "timefadeout", "-1", [](const S &s) { return s.timefadeout; }, 4000},
+        {"Config", "timefademic", "-2147483648", [](const S &s) { return s.timefademic; }, 2000},
+        {"Config", "vol_final", "101", [](const S &s) { return s.vol_final; }, -2000},
+        {"Config", "vol_final", "-2147483648", [](const S &s) { return s.vol_final; }, -2000},
+        {"Config", "monitor_out", "0", [](const S &s) { return s.monitor_out; }, 1},
+        {"Size", "height", "0", [](const S &s) { return s.height; }, 600},
+        {"Size", "width", "2147483647", [](const S &s) { return s.width; }, 800},
+        {"Size", "left", "40000", [](const S &s) { return s.left; }, 0},
+        {"Size", "top", "2147483647", [](const S &s) { return s.top; }, 0},
+        {"Size", "jinglesize", "0", [](const S &s) { return s.jinglesize; }, 8},
+        {"Size", "width_P1L", "-736", [](const S &s) { return s.width_P1L; }, 736},
+        {"Size", "flb_name_width", "99999", [](const S &s) { return s.flb_name_width; }, 225},
+        {"Size", "flb_size_width", "-1", [](const S &s) { return s.flb_size_width; }, 75},
+        {"Size", "flb_date_width", "1000000", [](const S &s) { return s.flb_date_width; }, 75},
+        {"Size", "flb_dir_width", "-150", [](const S &s) { return s.flb_dir_width; }, 150},
+        {"Size", "flb_font_size", "-3", [](const S &s) { return s.flb_font_size; }, 10},
+        {"FAVORITES", "qtde", "2147483647", [](const S &s) { return s.qtde; }, 10},
+        {"FAVORITES", "qtde", "-1", [](const S &s) { return s.qtde; }, 10},
+        {"FAVORITES", "favorites_fontsize", "0", [](const S &s) { return s.favorites_fontsize; }, 8},
+        {"FAVORITES", "active_page", "-1", [](const S &s) { return s.active_page; }, 0},
+        {"Color", "color_cart", "16777216", [](const S &s) { return s.color_cart; }, qv::kClBtnFace},
+        {"Color", "color_font", "-1", [](const S &s) { return s.color_font; }, qv::kClBtnFace},
+        // Gain control: finite and inside what the effect can work with.
+        {"AGC", "gain", "nan", [](const S &s) { return s.agcValues.gain; }, 1.0},
+        {"AGC", "gain", "0", [](const S &s) { return s.agcValues.gain; }, 1.0},
+        {"AGC", "Target", "inf", [](const S &s) { return s.agcValues.target; }, 0.75},
+        {"AGC", "Target", "1.5", [](const S &s) { return s.agcValues.target; }, 0.75},
+        {"AGC", "Quiet", "-0.02", [](const S &s) { return s.agcValues.quiet; }, 0.02},
+        {"AGC", "Rate", "-inf", [](const S &s) { return s.agcValues.rate; }, 0.02},
+        {"AGC", "Delay", "1e30", [](const S &s) { return s.agcValues.delay; }, 0.5},
+    };
+    for (const auto &c : cases) {
+        std::vector<qv::BadSetting> bad;
+        const QByteArray file = QByteArray("[") + c.section + "]\n" + c.key + "=" + c.value + "\n";
+        const qv::AppSettings s = read(file, &bad);
+        const std::string what = std::string(c.key) + "=" + c.value;
+        EXPECT_FLOAT_EQ(c.get(s), c.expected) << what;
+        ASSERT_EQ(bad.size(), 1u) << what;
+        EXPECT_EQ(bad[0].section, c.section) << what;
+        EXPECT_EQ(bad[0].key, c.key) << what;
+        EXPECT_EQ(bad[0].value, c.value) << what;
+    }
+    // The edges of each range are good values.
+    std::vector<qv::BadSetting> bad;
+    const qv::AppSettings s = read("[Config]\nCanal 1=-1\nCanal 2=0\ntime_mix=0\ntimefadein=9999\nvol_final=100\n"
+                                   "[Color]\ncolor_cart=16777215\ncolor_font=-16777201\n"
+                                   "[FAVORITES]\nqtde=0\n[AGC]\nRate=0\nDelay=0\nTarget=1\n",
+                                   &bad);
+    EXPECT_TRUE(bad.empty()) << bad.front().key.toStdString();
+    EXPECT_EQ(s.canal1, -1);
+    EXPECT_EQ(s.time_mix, 0);
+    EXPECT_EQ(s.timefadein, 9999);
+    EXPECT_EQ(s.color_cart, 0xFFFFFF);
+    EXPECT_EQ(s.qtde, 0);
+    EXPECT_TRUE(s.favorites.isEmpty());
+    EXPECT_FLOAT_EQ(s.agcValues.target, 1.0f);
+    const QString msg = qv::describeBadSettings({{"Config", "timefadein", "2147483647", "4000", "0 to 9999"}},
+                                                paths.settingsFile());
+    EXPECT_TRUE(msg.contains("[Config] timefadein = \"2147483647\" (default 4000; allowed 0 to 9999)"))
+        << msg.toStdString();
+}
+
 TEST_F(SettingsTest, AgcFractionsWithEitherSeparator)
 {
     // "0,5" becomes "0.5" on a system whose separator is "."; "0.30" stays as it is.
@@ -130,6 +211,110 @@ TEST_F(SettingsTest, ExitWriteKeepsOtherKeysAndRoundTrips)
     EXPECT_EQ(s.time_mix, 3000);
     EXPECT_EQ(s.favorites.value(0), "/m/rock");
     EXPECT_EQ(ini.readString("Config", "page1", ""), "/s/morning.rot");
+}
+
+// Replacements that fail from the n-th on, as a disk filling up or a kill in the middle of
+// the exit save does; counts the replacements that were made.
+class FailingFromReplacement final : public qv::FileCalls {
+public:
+    explicit FailingFromReplacement(int failFrom) : failFrom_(failFrom) {}
+    int rename(const char *from, const char *to) const override
+    {
+        if (failFrom_ > 0 && attempts_ + 1 >= failFrom_) {
+            ++attempts_;
+            errno = ENOSPC;
+            return -1;
+        }
+        ++attempts_;
+        return qv::FileCalls::rename(from, to);
+    }
+    int attempts() const { return attempts_; }
+
+private:
+    int failFrom_;
+    mutable int attempts_ = 0;
+};
+
+qv::ExitSettings exitValues(int v)
+{
+    qv::ExitSettings e;
+    e.diretorio = QStringLiteral("/music/%1/").arg(v);
+    e.mix = e.fade = e.agc = e.clock = e.stopblank = e.stop_and_play = QString::number(v % 2);
+    e.vol_final = v;
+    e.monitor_out = v % 3 + 1;
+    e.height = 500 + v;
+    e.width = 700 + v;
+    e.left = v;
+    e.top = v + 1;
+    e.jinglesize = 8 + v % 4;
+    e.state = v % 2 ? "wsmaximized" : "wsnormal";
+    e.width_P1L = 600 + v;
+    e.flb_name_width = 200 + v;
+    e.flb_size_width = 70 + v;
+    e.flb_date_width = 71 + v;
+    e.flb_dir_width = 140 + v;
+    e.flb_font_size = 9 + v % 4;
+    e.favorites_fontsize = 7 + v % 4;
+    e.active_page = v % 5;
+    return e;
+}
+
+TEST_F(SettingsTest, ExitSaveIsOneReplacementSoTheFileHoldsOneSave)
+{
+    const qv::ExitSettings before = exitValues(1), after = exitValues(2);
+    // 0: nothing fails; n: the n-th replacement and every later one fail.
+    for (const int failFrom : {0, 1, 2, 5, 12, 23}) {
+        read("[Config]\npri_vez=0\npage1=/s/a.rot\n");
+        {
+            qv::IniFile plain(paths.settingsFile());
+            ASSERT_TRUE(qv::writeExitSettings(plain, before));
+        }
+        const FailingFromReplacement calls(failFrom);
+        qv::IniFile ini(paths.settingsFile(), calls);
+        const bool saved = qv::writeExitSettings(ini, after);
+        const qv::ExitSettings onDisk = qv::exitSettingsFrom(qv::readSettings(ini, paths, nullptr));
+        EXPECT_EQ(saved, failFrom != 1) << failFrom;
+        EXPECT_TRUE(onDisk == (saved ? after : before)) << "a mix of two saves, failing from " << failFrom;
+        EXPECT_EQ(calls.attempts(), 1) << failFrom;
+        EXPECT_EQ(ini.readString("Config", "page1", ""), "/s/a.rot");
+    }
+}
+
+TEST(SettingsOnAFullDisk, ExitSaveKeepsTheOldFileOrWritesTheNewOne)
+{
+    qv::test::SmallDisk disk(64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why().toStdString();
+    qv::AppPaths paths;
+    paths.settingsFolder = disk.path() + "/";
+    const QByteArray old = "[Config]\r\npri_vez=0\r\nMix=0\r\n[Files]\r\nrec_log=1\r\n[Size]\r\nwidth=900\r\n";
+    qv::ExitSettings e;
+    e.mix = "1";
+    e.width = 1024;
+    for (const qint64 free : {0, 4096, 64 * 1024}) {
+        disk.unfill();
+        {
+            QFile f(paths.settingsFile());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(old);
+        }
+        ASSERT_TRUE(disk.fill(free));
+        qv::IniFile ini(paths.settingsFile());
+        const bool saved = qv::writeExitSettings(ini, e);
+        const qv::AppSettings s = qv::readSettings(ini, paths, nullptr);
+        EXPECT_EQ(s.pri_vez, "0") << free;
+        EXPECT_EQ(s.rec_log, "1") << "logging must survive a failed save, free " << free;
+        if (saved) {
+            EXPECT_EQ(s.mix, "1") << free;
+            EXPECT_EQ(s.width, 1024) << free;
+        } else {
+            QFile f(paths.settingsFile());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll() == old) << "free " << free;
+            EXPECT_TRUE(ini.errorString().contains(paths.settingsFile())) << ini.errorString().toStdString();
+        }
+        EXPECT_EQ(disk.entries(), QStringList{"quelvora.ini"}) << free;
+    }
 }
 
 } // namespace

@@ -105,6 +105,25 @@ TEST_F(LeTags, EightBitFramesAreReadAsUtf8OrWindows1252)
     EXPECT_EQ(tags.tags().album, QString::fromUtf8("Ação 이소라"));
 }
 
+TEST_F(LeTags, FramesWithAnUndefinedTextEncodingAreLeftOut)
+{
+    // ID3v2 defines the encoding bytes 0 to 3; anything else is a damaged frame, not text.
+    auto withEncoding = [](const char *id, char encoding, const QByteArray &text) {
+        return Id3Frame{QByteArray(id), QByteArray(1, encoding) + text};
+    };
+    const QByteArray v2 = id3v2Block({withEncoding("TIT2", '\x07', "Title"), withEncoding("TPE1", '\xFF', "Artist"),
+                                      withEncoding("TCOM", '\x04', QByteArray("C\0o\0", 4)),
+                                      Id3Frame{"COMM", QByteArray("\x09") + "eng" + QByteArray(1, '\0') + "Note"},
+                                      latin1Frame("TALB", "Album")});
+    tags.le_tags(make("e.mp3", v2, kV1), "e.mp3");
+    const TagValues &t = tags.tags();
+    EXPECT_EQ(t.title, "");
+    EXPECT_EQ(t.artist, "");
+    EXPECT_EQ(t.composer, "");
+    EXPECT_EQ(t.comment, "");
+    EXPECT_EQ(t.album, "Album");
+}
+
 // Tags as a common tool writes them: ID3v2.3 (UTF-16 for non-ASCII) and ID3v1.
 TEST_F(LeTags, TagsWrittenByFfmpegAreRead)
 {

@@ -19,12 +19,28 @@ namespace qv {
 
 namespace {
 
+// TagLib keeps a frame's encoding byte as it stands in the file, in its own enum type,
+// without checking it. Only the four encodings ID3v2 defines make a frame text; a frame
+// with any other byte is damaged and is left out (comparing such a value as the enum is
+// undefined behaviour). The value is taken as an int straight from the call.
+enum class FrameEncoding { Latin1, Unicode, Invalid };
+
+FrameEncoding frameEncoding(int byte)
+{
+    if (byte == static_cast<int>(TagLib::String::Latin1))
+        return FrameEncoding::Latin1;
+    if (byte == static_cast<int>(TagLib::String::UTF16) || byte == static_cast<int>(TagLib::String::UTF16BE) ||
+        byte == static_cast<int>(TagLib::String::UTF8))
+        return FrameEncoding::Unicode;
+    return FrameEncoding::Invalid;
+}
+
 // A field declared Latin-1 is, in practice, whatever 8-bit text the tagger's
 // system used (often UTF-8 or Windows-1252). Latin-1 decoding keeps every
 // byte, so the bytes can be recovered and read by our own rule.
-QString fromTagLib(const TagLib::String &s, TagLib::String::Type encoding)
+QString fromTagLib(const TagLib::String &s, FrameEncoding encoding)
 {
-    if (encoding == TagLib::String::Latin1) {
+    if (encoding == FrameEncoding::Latin1) {
         const std::string bytes = s.to8Bit(false);
         return decodeText(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     }
@@ -40,10 +56,13 @@ QString textFrame(const TagLib::ID3v2::Tag &tag, const char *id)
     const auto *text = dynamic_cast<const TagLib::ID3v2::TextIdentificationFrame *>(frames.front());
     if (!text)
         return {};
+    const FrameEncoding encoding = frameEncoding(static_cast<int>(text->textEncoding()));
+    if (encoding == FrameEncoding::Invalid)
+        return {};
     QStringList values;
     const TagLib::StringList fields = text->fieldList();
     for (const TagLib::String &field : fields)
-        values << fromTagLib(field, text->textEncoding());
+        values << fromTagLib(field, encoding);
     return values.join(QStringLiteral(" / "));
 }
 
@@ -54,7 +73,7 @@ QString commentFrame(const TagLib::ID3v2::Tag &tag)
     const TagLib::ID3v2::CommentsFrame *chosen = nullptr;
     for (const TagLib::ID3v2::Frame *frame : frames) {
         const auto *comment = dynamic_cast<const TagLib::ID3v2::CommentsFrame *>(frame);
-        if (!comment)
+        if (!comment || frameEncoding(static_cast<int>(comment->textEncoding())) == FrameEncoding::Invalid)
             continue;
         if (!chosen)
             chosen = comment;
@@ -63,7 +82,7 @@ QString commentFrame(const TagLib::ID3v2::Tag &tag)
             break;
         }
     }
-    return chosen ? fromTagLib(chosen->text(), chosen->textEncoding()) : QString();
+    return chosen ? fromTagLib(chosen->text(), frameEncoding(static_cast<int>(chosen->textEncoding()))) : QString();
 }
 
 Id3v2Fields readId3v2(TagLib::MPEG::File &file)

@@ -1,0 +1,77 @@
+#include "file_read.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+FileReadResult failed(int err)
+{
+    FileReadResult r;
+    r.status = err == ENOENT || err == ENOTDIR ? FileReadResult::Missing : FileReadResult::Failed;
+    r.error = QString::fromLocal8Bit(std::strerror(err));
+    return r;
+}
+
+FileReadResult withStatus(FileReadResult::Status status)
+{
+    FileReadResult r;
+    r.status = status;
+    return r;
+}
+
+} // namespace
+
+FileReadResult readRegularFile(const QString &path, qint64 maxBytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Look before opening: opening some devices has effects of its own.
+    struct stat st = {};
+    if (::stat(name.constData(), &st) != 0)
+        return failed(errno);
+    if (!S_ISREG(st.st_mode))
+        return withStatus(FileReadResult::NotRegular);
+
+    // The path may have changed since: open without blocking and look again at what was opened.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(errno);
+    auto done = [fd](FileReadResult r) {
+        ::close(fd);
+        return r;
+    };
+    if (::fstat(fd, &st) != 0)
+        return done(failed(errno));
+    if (!S_ISREG(st.st_mode))
+        return done(withStatus(FileReadResult::NotRegular));
+    if (st.st_size > maxBytes)
+        return done(withStatus(FileReadResult::TooLarge));
+
+    FileReadResult r;
+    r.bytes.reserve(static_cast<qsizetype>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return done(failed(errno));
+        if (n == 0)
+            break;
+        // A file that grows while it is read is held to the same cap.
+        if (r.bytes.size() + n > maxBytes)
+            return done(withStatus(FileReadResult::TooLarge));
+        r.bytes.append(buffer, n);
+    }
+    r.status = FileReadResult::Ok;
+    return done(r);
+}
+
+} // namespace qv

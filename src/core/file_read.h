@@ -1,0 +1,26 @@
+#pragma once
+// Reading a whole small file (scripts, jingle sets, the settings and language files)
+// without ever hanging on what a path may name: a FIFO would block the open, a device
+// such as /dev/zero never ends, a folder has no content. Only regular files are read,
+// the open never blocks, and a file above the caller's cap is not read at all.
+#include <QByteArray>
+#include <QString>
+
+namespace qv {
+
+struct FileReadResult {
+    enum Status {
+        Ok,
+        Missing,    // nothing at the path
+        NotRegular, // a folder, device, FIFO or socket (or a link to one)
+        TooLarge,   // above the cap
+        Failed,     // the system refused: permissions, I/O error
+    };
+    Status status = Failed;
+    QByteArray bytes; // the content when Ok
+    QString error;    // the system's text when Failed
+};
+
+FileReadResult readRegularFile(const QString &path, qint64 maxBytes);
+
+} // namespace qv
