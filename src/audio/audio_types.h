@@ -52,6 +52,8 @@ struct EngineConfig {
     std::vector<std::string> manual_device_names;
     int period_frames = 512;       // device buffer size asked for
     int decode_ahead_ms = 5000;    // per-stream buffer of decoded audio
+    // Manual engine: keep what each device mixed, for Engine::take_mixed() (tests).
+    bool manual_capture = false;
 };
 
 }  // namespace qv

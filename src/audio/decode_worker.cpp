@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <pthread.h>
+
 #include "audio/stream_core.h"
 
 namespace qv {
@@ -59,6 +61,7 @@ void DecodeWorker::wake()
 
 void DecodeWorker::run(std::size_t first)
 {
+    pthread_setname_np(pthread_self(), "qv-decode");  // for top -H and the idle check
     std::vector<std::shared_ptr<StreamCore>> work;
     std::unique_lock lock(mutex_);
     while (!stop_) {

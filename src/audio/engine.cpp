@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "audio/agc.h"
@@ -38,6 +39,7 @@ struct Device {
     std::uint64_t manual_ms = 0;
     std::uint64_t manual_frames = 0;
     std::vector<float> manual_buffer;
+    std::vector<float> captured;
 };
 
 Device make_device(std::string name, DeviceKind kind)
@@ -831,6 +833,15 @@ std::size_t Engine::sync_count() const
     return n;
 }
 
+std::vector<float> Engine::take_mixed(int device)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    if (!m.valid_device(device))
+        return {};
+    return std::exchange(m.devices[std::size_t(device)].captured, {});
+}
+
 void Engine::advance(std::uint32_t ms)
 {
     Impl& m = *impl_;
@@ -847,17 +858,20 @@ void Engine::advance(std::uint32_t ms)
         while (d.manual_frames < target) {
             const int n = int(std::min<std::uint64_t>(std::uint64_t(mixer->max_period()), target - d.manual_frames));
             // Decode on demand: enough for this period plus one frame, so an end is seen
-            // in the period that plays the last sample.
+            // in the period that plays the last sample, plus what the AGC looks ahead at.
+            const std::size_t want = std::size_t(n) + 1 + std::size_t(Agc::lookahead_frames(mixer->rate()));
             for (auto& s : d.streams) {
                 if (s->state.load(std::memory_order_relaxed) != int(StreamState::Playing))
                     continue;
                 std::lock_guard decode(s->decode_mutex);
-                for (int guard = 0; guard < 1000 && s->ring.readable() <= std::size_t(n) &&
+                for (int guard = 0; guard < 1000 && s->ring.readable() < want &&
                                     !s->producer_done.load(std::memory_order_relaxed);
                      ++guard)
-                    s->produce(std::size_t(n) + 1 - s->ring.readable());
+                    s->produce(want - s->ring.readable());
             }
             mixer->render(d.manual_buffer.data(), n);
+            if (m.config.manual_capture)
+                d.captured.insert(d.captured.end(), d.manual_buffer.begin(), d.manual_buffer.begin() + 2 * n);
             d.manual_frames += std::uint64_t(n);
         }
     }

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/audio_types.h"
 #include "audio/error.h"
@@ -111,6 +112,9 @@ public:
     // Streams open and notifications waiting on them: what a long run must not pile up.
     std::size_t stream_count() const;
     std::size_t sync_count() const;
+    // Manual engine with manual_capture: the interleaved stereo frames `device` has mixed
+    // since the last call, as a sound card would have received them.
+    std::vector<float> take_mixed(int device);
 
     // ---- manual engine: mixes every initialised device for ms of simulated time,
     // decoding on demand. Notifications fire inside this call.

@@ -8,7 +8,7 @@
 namespace qv {
 
 Mixer::Mixer(int rate, int max_period)
-    : rate_(rate), max_period_(max_period), scratch_(std::size_t(max_period) * 2)
+    : rate_(rate), max_period_(max_period), scratch_(std::size_t(max_period) * 2), limiter_(rate)
 {
 }
 
@@ -20,11 +20,14 @@ void Mixer::render(float* out, int n)
     while (n > 0) {
         const int len = std::min(n, max_period_);
         std::memset(out, 0, std::size_t(len) * 2 * sizeof(float));
+        // A stream's frames leave the limiter latency_frames() later: that is when they are heard.
+        const std::uint64_t heard_at = frame + std::uint64_t(limiter_.latency_frames());
         if (list)
             for (StreamCore* s : list->streams)
-                s->mix(out, len, frame, scratch_.data());
+                s->mix(out, len, heard_at, scratch_.data());
+        limiter_.process(out, len);
         for (int i = 0; i < len * 2; ++i)
-            out[i] = std::clamp(out[i], -1.0f, 1.0f);
+            out[i] = std::clamp(out[i], -1.0f, 1.0f);  // only non-finite input could still need it
         out += std::size_t(len) * 2;
         n -= len;
         frame += std::uint64_t(len);

@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+
 #include "audio/mixer.h"
 #include "audio/output_backend.h"
 
@@ -29,6 +31,7 @@ public:
 private:
     void run()
     {
+        pthread_setname_np(pthread_self(), "qv-silent");
         using clock = std::chrono::steady_clock;
         std::vector<float> buffer(std::size_t(period_) * 2);
         auto start = clock::now();

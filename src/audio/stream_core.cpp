@@ -22,6 +22,7 @@ StreamCore::StreamCore(AudioHandle h, int dev, int dev_rate, std::unique_ptr<Fil
     length_exact.store(decoder->length_exact());
     // Levels describe what was heard over the last 20 ms, like a meter's integration time.
     m_level_window = std::max(1, device_rate / 50);
+    m_agc_ahead.reset(new float[2 * std::size_t(Agc::lookahead_frames(device_rate))]);
 }
 
 void StreamCore::produce(std::size_t max_frames)
@@ -243,8 +244,11 @@ void StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scrat
             first_sample_frame.store(device_frame, std::memory_order_relaxed);
             m_await_first = false;
         }
-        if (agc_on.load(std::memory_order_acquire))
-            m_agc.process(scratch, take);
+        if (agc_on.load(std::memory_order_acquire)) {
+            // The buffer already holds what comes next: the effect turns down ahead of a loud onset.
+            const int ahead = int(ring.peek(m_agc_ahead.get(), std::size_t(Agc::lookahead_frames(device_rate))));
+            m_agc.process(scratch, take, m_agc_ahead.get(), ahead);
+        }
         if (m_sliding) {
             const float span = m_slide_target - m_slide_start;
             const double inv = 1.0 / double(m_slide_total);

@@ -146,6 +146,7 @@ private:
     int m_peak_frames = 0;
     int m_level_window = 882;
     Agc m_agc;
+    std::unique_ptr<float[]> m_agc_ahead;  // what the AGC sees of the frames after a period
 };
 
 }  // namespace qv
