@@ -62,12 +62,17 @@ int main(int argc, char** argv)
     // A looping item needs the controller at its end only; a long wait keeps this thread out
     // of the measurement, as a UI thread with nothing to do would be.
     int seen = 0;
+    if (!play) {
+        int sig = 0;
+        sigwait(&stop, &sig);
+        return 0;
+    }
     for (;;) {
         timespec wait{1, 0};
         siginfo_t si;
         if (sigtimedwait(&stop, &si, &wait) > 0)
             break;
-        if (play && g_ends.load() != seen) {
+        if (g_ends.load() != seen) {
             seen = g_ends.load();
             engine.set_position_bytes(h, 0);
             engine.set_sync(h, qv::SyncKind::End, on_end, nullptr);

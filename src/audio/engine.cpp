@@ -216,6 +216,13 @@ struct Engine::Impl {
             s.produce(std::min(frames - fresh, s.ring.writable()));
     }
 
+    void wake_output(const StreamCore& s)
+    {
+        Device& d = devices[std::size_t(s.device)];
+        if (d.output)
+            d.output->wake();
+    }
+
     void release_device(Device& d)
     {
         std::vector<AudioHandle> handles;
@@ -451,6 +458,8 @@ AudioHandle Engine::create_stream(const std::string& utf8_path, bool prescan)
                                                 std::size_t(m.decode_ahead_ms) * std::size_t(d.mixer->rate()) / 1000);
     const std::size_t reserve = m.config.manual ? 0 : std::size_t(period) * kPrefillPeriods;
     auto s = std::make_shared<StreamCore>(h, m.current, d.mixer->rate(), std::move(decoder), ring_frames, reserve);
+    if (m.worker)
+        s->refill_bell = m.worker->doorbell();
     m.prefill(*s);
     slot.stream = s;
     slot.last_volume = VolumeCommand{};
@@ -474,6 +483,7 @@ bool Engine::play(AudioHandle h)
     s->state.store(int(StreamState::Playing), std::memory_order_release);
     if (m.worker)
         m.worker->wake();
+    m.wake_output(*s);
     return m.ok();
 }
 
@@ -592,6 +602,7 @@ bool Engine::set_position_bytes(AudioHandle h, std::int64_t bytes)
     }
     if (m.worker)
         m.worker->wake();
+    m.wake_output(*s);  // a sleeping clock takes the new position over (and drops the old audio)
     if (e != AudioError::Ok)
         return m.fail(e);
     return m.ok();

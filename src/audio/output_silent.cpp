@@ -28,6 +28,15 @@ public:
         thread_.join();
     }
 
+    void wake() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            kicked_ = true;
+        }
+        cv_.notify_all();
+    }
+
 private:
     void run()
     {
@@ -37,7 +46,16 @@ private:
         auto start = clock::now();
         std::uint64_t frames = 0;
         std::unique_lock lock(mutex_);
+        bool idle = false;
         while (!stop_) {
+            if (idle && !kicked_) {
+                // Nothing plays: no reason to wake up until a stream starts.
+                cv_.wait(lock, [this] { return stop_ || kicked_; });
+                start = clock::now();
+                frames = 0;
+                idle = false;
+                continue;
+            }
             // Deadlines come from the frame count, so late wake-ups catch up instead of drifting.
             // Whole seconds and the rest apart: frames * 1e9 would overflow after a few days.
             const std::uint64_t rate = std::uint64_t(mixer_.rate());
@@ -54,8 +72,10 @@ private:
                 start = now;
                 frames = 0;
             }
+            kicked_ = false;
             lock.unlock();
             mixer_.render(buffer.data(), period_);
+            idle = mixer_.idle();
             frames += std::uint64_t(period_);
             lock.lock();
         }
@@ -66,6 +86,7 @@ private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool stop_ = false;
+    bool kicked_ = false;  // a render is due even if the last one found nothing playing
     std::thread thread_;
 };
 

@@ -16,7 +16,9 @@ StreamCore::StreamCore(AudioHandle h, int dev, int dev_rate, std::unique_ptr<Fil
       codec(dec->codec_name()),
       reserve_frames(reserve),
       decoder(std::move(dec)),
-      ring(ring_frames + reserve)
+      ring(ring_frames + reserve),
+      // A quarter of the decode-ahead used up: plenty of time left for the refill.
+      refill_mark((ring.capacity() - reserve) * 3 / 4)
 {
     length.store(decoder->length_frames());
     length_exact.store(decoder->length_exact());
@@ -284,6 +286,11 @@ void StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scrat
         volume_now.store(m_volume, std::memory_order_relaxed);
     }
     publish_level(peak_l, peak_r, n);
+    if (refill_bell && !done && ring.readable() < refill_mark &&
+        !refill_asked.load(std::memory_order_acquire)) {
+        refill_asked.store(true, std::memory_order_relaxed);
+        refill_bell->ring();
+    }
     if (slide_ended)
         fire(SyncKind::SlideEnd);
 
