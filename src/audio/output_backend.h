@@ -15,6 +15,16 @@ public:
     // Controller, after a stream of this device was started or moved: a clock that sleeps
     // while nothing plays must run again.
     virtual void wake() {}
+    // The sound system reports this output gone (unplugged, server gone). From the moment
+    // it is, the output stops mixing, so the device's streams stay where they were.
+    virtual bool gone() const { return false; }
+    // Controller: no render of the mixer runs after this returns, even if the sound
+    // system goes on calling.
+    virtual void detach() {}
+    // Controller, for an output whose thread stopped calling and may be stuck in the driver:
+    // closing it could wait forever, so it is left as it is. Call after detach(); the object
+    // must then never be destroyed.
+    virtual void abandon() {}
 };
 
 // name empty: the system's default output (follows it when it changes).
