@@ -98,8 +98,10 @@ void DecodeWorker::run(std::size_t first)
         for (std::size_t k = 0; k < work.size(); ++k) {
             StreamCore& s = *work[(first + k) % work.size()];
             const bool seek = s.seek_wanted();
-            if (!seek && (s.producer_done.load(std::memory_order_acquire) || s.worker_room() < kSliceFrames / 4))
+            if (!seek && (s.producer_done.load(std::memory_order_acquire) || s.worker_room() < kMinFill)) {
+                s.refill_asked.store(false, std::memory_order_release);  // full: the mixer may ask again
                 continue;
+            }
             // Busy means another thread (or the controller) is decoding this stream: never
             // queue behind a read that may hang, go on to the next stream.
             std::unique_lock decode(s.decode_mutex, std::try_to_lock);
@@ -107,9 +109,9 @@ void DecodeWorker::run(std::size_t first)
                 continue;
             if (seek)
                 s.apply_requested_seek();
-            if (s.worker_room() >= kSliceFrames / 4)
+            if (s.worker_room() >= kMinFill)
                 s.produce(std::min(kSliceFrames, s.worker_room()));
-            if (!s.producer_done.load(std::memory_order_relaxed) && s.worker_room() >= kSliceFrames / 4)
+            if (!s.producer_done.load(std::memory_order_relaxed) && s.worker_room() >= kMinFill)
                 more = true;
             else
                 s.refill_asked.store(false, std::memory_order_release);  // full: the mixer may ask again

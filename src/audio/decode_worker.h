@@ -35,6 +35,8 @@ private:
 class DecodeWorker {
 public:
     static constexpr int kDefaultThreads = 3;
+    // A stream with less room than this counts as full: it is not worth a read.
+    static constexpr std::size_t kMinFill = 2048;
 
     explicit DecodeWorker(int threads = kDefaultThreads);
     ~DecodeWorker();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -14,7 +15,11 @@ namespace {
 
 class SilentOutput final : public OutputBackend {
 public:
-    SilentOutput(int period_frames, Mixer& mixer) : mixer_(mixer), period_(period_frames)
+    // Nobody hears this device, so it needs no short periods: 40 ms at a time keeps its
+    // wake-ups (which cost more than the mixing here) few while positions and ends stay
+    // well within a player's 50 ms tick.
+    SilentOutput(int period_frames, Mixer& mixer)
+        : mixer_(mixer), period_(std::max(period_frames, mixer.rate() / 25))
     {
         thread_ = std::thread([this] { run(); });
     }

@@ -17,8 +17,9 @@ StreamCore::StreamCore(AudioHandle h, int dev, int dev_rate, std::unique_ptr<Fil
       reserve_frames(reserve),
       decoder(std::move(dec)),
       ring(ring_frames + reserve),
-      // A quarter of the decode-ahead used up: plenty of time left for the refill.
-      refill_mark((ring.capacity() - reserve) * 3 / 4)
+      // A quarter of what the worker fills used up: plenty of time left for the refill, and
+      // room enough that the worker does not take the ring for full.
+      refill_mark((ring.capacity() - reserve - DecodeWorker::kMinFill) * 3 / 4)
 {
     length.store(decoder->length_frames());
     length_exact.store(decoder->length_exact());
