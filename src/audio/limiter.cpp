@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace qv {
 
@@ -18,6 +19,28 @@ Limiter::Limiter(int rate_hz)
 
 void Limiter::process(float* frames, int n)
 {
+    if (box_below_one_ == 0 && held_ == 1.0f) {
+        float peak = 0.0f;
+        for (int i = 0; i < 2 * n; ++i)
+            peak = std::max(peak, std::fabs(frames[i]));
+        if (peak <= kThreshold) {
+            // Nothing in the window needs limiting, nor does anything coming in: a plain delay.
+            for (int f = 0; f < n; ++f) {
+                float* x = frames + 2 * std::size_t(f);
+                float* slot_frame = &delay_[2 * std::size_t(delay_pos_)];
+                std::swap(x[0], slot_frame[0]);
+                std::swap(x[1], slot_frame[1]);
+                if (++delay_pos_ == window_ - 1)
+                    delay_pos_ = 0;
+            }
+            frame_ += n;
+            min_head_ = 0;
+            min_count_ = 1;
+            min_gain_[0] = 1.0f;
+            min_index_[0] = frame_ - 1;
+            return;
+        }
+    }
     const int cap = window_ + 1;
     for (int f = 0; f < n; ++f, ++frame_) {
         float* x = frames + 2 * std::size_t(f);
