@@ -73,6 +73,20 @@ struct Retired {
     std::shared_ptr<StreamCore> stream;
 };
 
+// A lost output the watch tries to open again, outside the engine lock.
+struct Reopen {
+    int device = -1;
+    std::string name;  // empty: the system default
+    std::shared_ptr<Mixer> mixer;
+};
+
+// What the device watch must do without the engine lock: SDL may take its time (or hang in
+// a driver) opening and closing devices, and the controller must never wait for that.
+struct WatchWork {
+    std::vector<Reopen> reopen;
+    std::vector<std::unique_ptr<OutputBackend>> closing;
+};
+
 struct Slot {
     std::shared_ptr<StreamCore> stream;
     int on_device = -1;  // whose mix holds it: its own device, or Default while that is lost
@@ -337,7 +351,7 @@ struct Engine::Impl {
         return stalled;
     }
 
-    void lose(int i, bool stalled, std::int64_t now)
+    void lose(int i, bool stalled, std::int64_t now, WatchWork* work)
     {
         Device& d = devices[std::size_t(i)];
         if (d.output) {
@@ -345,6 +359,8 @@ struct Engine::Impl {
             if (stalled) {
                 d.output->abandon();
                 abandoned.push_back(d.output.release());
+            } else if (work) {
+                work->closing.push_back(std::move(d.output));
             }
             d.output.reset();
         }
@@ -355,24 +371,28 @@ struct Engine::Impl {
         push_event(event(DeviceEventKind::Lost, i));
     }
 
-    bool try_return(int i, std::int64_t now)
+    // A manual engine's card comes back at once; a real output is left to the watch to open.
+    void try_return(int i, std::int64_t now, WatchWork* work)
     {
         Device& d = devices[std::size_t(i)];
         if (!d.present)
-            return false;
-        if (!config.manual) {
-            if (now - d.last_try_ms < kRetryMs)
-                return false;
-            d.last_try_ms = now;
-            AudioError e = AudioError::Ok;
-            auto out = open_sdl_output(d.kind == DeviceKind::Default ? std::string() : d.name,
-                                       config.period_frames, *d.mixer, e);
-            if (!out)
-                return false;
-            d.output = std::move(out);
-            d.seen_frames = d.mixer->frames_rendered();
-            d.seen_ms = now;
+            return;
+        if (config.manual) {
+            returned(i, now);
+            return;
         }
+        if (work && now - d.last_try_ms >= kRetryMs) {
+            d.last_try_ms = now;
+            work->reopen.push_back(Reopen{i, d.kind == DeviceKind::Default ? std::string() : d.name, d.mixer});
+        }
+    }
+
+    // The device plays again (its new output, if any, is installed).
+    void returned(int i, std::int64_t now)
+    {
+        Device& d = devices[std::size_t(i)];
+        d.seen_frames = d.mixer->frames_rendered();
+        d.seen_ms = now;
         d.lost = false;
         push_event(event(DeviceEventKind::Returned, i));
         std::size_t home = 0;
@@ -381,11 +401,12 @@ struct Engine::Impl {
                 home += move_streams(j, i, [i](const StreamCore& st) { return st.device == i; });
         if (home > 0)
             push_event(event(DeviceEventKind::Moved, i, i, home));
-        return true;
+        if (d.output)
+            d.output->wake();
     }
 
     // Runs on the device watch (or in advance() on a manual engine), under the engine lock.
-    void check_devices()
+    void check_devices(WatchWork* work)
     {
         const std::int64_t now = now_ms();
         const bool any_lost = std::any_of(devices.begin(), devices.end(), [](const Device& d) { return d.lost; });
@@ -397,9 +418,9 @@ struct Engine::Impl {
                 continue;
             bool stalled = false;
             if (!d.lost && output_gone(d, now, stalled))
-                lose(i, stalled, now);
+                lose(i, stalled, now, work);
             else if (d.lost)
-                try_return(i, now);
+                try_return(i, now, work);
         }
         // Streams of lost devices go to "Default" when it can play them (now, or again).
         for (int i = 0; i < int(devices.size()); ++i)
@@ -430,11 +451,28 @@ struct Engine::Impl {
         pthread_setname_np(pthread_self(), "qv-devices");
         for (;;) {
             bool needed;
+            WatchWork work;
             {
                 std::lock_guard lock(mutex);
                 needed = watch_needed();
                 if (needed)
-                    check_devices();
+                    check_devices(&work);
+            }
+            work.closing.clear();
+            for (Reopen& r : work.reopen) {
+                AudioError e = AudioError::Ok;
+                // Opened silent: it mixes only once it is installed under the lock.
+                auto out = open_sdl_output(r.name, config.period_frames, *r.mixer, e, false);
+                if (!out)
+                    continue;
+                std::lock_guard lock(mutex);
+                Device& d = devices[std::size_t(r.device)];
+                if (d.mixer == r.mixer && d.lost) {  // not freed or found meanwhile
+                    out->attach();
+                    d.output = std::move(out);
+                    returned(r.device, now_ms());
+                }
+                // An output not taken is closed here; it never mixed.
             }
             // Never holds watch_mutex while taking the engine lock (the controller kicks
             // holding the engine lock). With no real output there is nothing to watch.
@@ -1141,7 +1179,7 @@ void Engine::advance(std::uint32_t ms)
             d.manual_frames += std::uint64_t(n);
         }
     }
-    m.check_devices();
+    m.check_devices(nullptr);
 }
 
 std::vector<DeviceEvent> Engine::take_device_events()

@@ -25,11 +25,14 @@ public:
     // closing it could wait forever, so it is left as it is. Call after detach(); the object
     // must then never be destroyed.
     virtual void abandon() {}
+    // Controller: an output opened detached starts mixing.
+    virtual void attach() {}
 };
 
-// name empty: the system's default output (follows it when it changes).
+// name empty: the system's default output (follows it when it changes). Not `attached`, it
+// plays silence until attach().
 std::unique_ptr<OutputBackend> open_sdl_output(const std::string& name, int period_frames, Mixer& mixer,
-                                               AudioError& error);
+                                               AudioError& error, bool attached = true);
 // Consumes audio at real-time pace on its own clock thread and discards it. While no stream
 // plays it sleeps until wake(); its frame count then stands still.
 std::unique_ptr<OutputBackend> open_silent_output(int period_frames, Mixer& mixer);

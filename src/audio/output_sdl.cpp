@@ -34,7 +34,7 @@ void sdl_callback(void* user, Uint8* stream, int len)
 
 class SdlOutput final : public OutputBackend {
 public:
-    explicit SdlOutput(std::unique_ptr<Link> link) : link_(std::move(link)) {}
+    SdlOutput(std::unique_ptr<Link> link, Mixer& mixer) : link_(std::move(link)), mixer_(mixer) {}
     ~SdlOutput() override
     {
         if (!abandoned_)
@@ -54,18 +54,22 @@ public:
 
     void abandon() override { abandoned_ = true; }
 
+    void attach() override { link_->mixer.store(&mixer_, std::memory_order_seq_cst); }
+
 private:
     std::unique_ptr<Link> link_;
+    Mixer& mixer_;
     bool abandoned_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<OutputBackend> open_sdl_output(const std::string& name, int period_frames, Mixer& mixer,
-                                               AudioError& error)
+                                               AudioError& error, bool attached)
 {
     auto link = std::make_unique<Link>();
-    link->mixer.store(&mixer);
+    if (attached)
+        link->mixer.store(&mixer);
     SDL_AudioSpec want{};
     want.freq = mixer.rate();
     want.format = AUDIO_F32SYS;
@@ -83,7 +87,7 @@ std::unique_ptr<OutputBackend> open_sdl_output(const std::string& name, int peri
     link->id = id;  // before the device is unpaused, so before the first callback
     SDL_PauseAudioDevice(id, 0);
     error = AudioError::Ok;
-    return std::make_unique<SdlOutput>(std::move(link));
+    return std::make_unique<SdlOutput>(std::move(link), mixer);
 }
 
 }  // namespace qv
