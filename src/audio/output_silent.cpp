@@ -66,9 +66,15 @@ private:
             const std::uint64_t rate = std::uint64_t(mixer_.rate());
             const auto due = start + std::chrono::seconds(frames / rate) +
                              std::chrono::nanoseconds((frames % rate) * 1'000'000'000ull / rate);
+            // A stream just started or moved is mixed at once rather than at the next period
+            // (up to 40 ms away): the clock then runs one period ahead, never more.
+            const auto one_period = std::chrono::nanoseconds(std::uint64_t(period_) * 1'000'000'000ull / rate);
             const auto now = clock::now();
-            if (now < due) {
-                cv_.wait_until(lock, due, [this] { return stop_; });
+            if (now < due && !(kicked_ && due - now <= one_period)) {
+                if (kicked_)
+                    cv_.wait_until(lock, due - one_period, [this] { return stop_; });
+                else
+                    cv_.wait_until(lock, due, [this] { return stop_ || kicked_; });
                 continue;
             }
             // After a suspend or a stalled machine, start counting afresh instead of
