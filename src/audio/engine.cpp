@@ -47,6 +47,9 @@ struct Device {
     std::int64_t last_try_ms = 0;  // when it was last opened or tried again
     std::uint64_t seen_frames = 0;  // what it had mixed when the watch last saw progress
     std::int64_t seen_ms = 0;
+    // Lost because its output stopped asking for audio: that output is kept, detached, in
+    // case it recovers; this is how often it had asked when it stopped.
+    std::uint64_t stalled_calls = 0;
     std::shared_ptr<Mixer> mixer;  // null while not initialised
     std::unique_ptr<OutputBackend> output;
     std::unique_ptr<MixList> list;
@@ -356,13 +359,12 @@ struct Engine::Impl {
         Device& d = devices[std::size_t(i)];
         if (d.output) {
             d.output->detach();  // from here on nothing of this device is mixed
-            if (stalled) {
-                d.output->abandon();
-                abandoned.push_back(d.output.release());
-            } else if (work) {
+            if (stalled)
+                d.stalled_calls = d.output->callbacks();  // kept: closing could wait for a stuck thread
+            else if (work)
                 work->closing.push_back(std::move(d.output));
-            }
-            d.output.reset();
+            else
+                d.output.reset();
         }
         d.lost = true;
         d.last_try_ms = now;
@@ -380,6 +382,17 @@ struct Engine::Impl {
         if (config.manual) {
             returned(i, now);
             return;
+        }
+        if (d.output) {  // the output that stopped asking for audio
+            if (d.output->callbacks() != d.stalled_calls) {
+                d.output->attach();  // it recovered (a machine that stood still for a while)
+                returned(i, now);
+                return;
+            }
+            if (!d.output->gone() || !work)
+                return;  // still stuck: never open the device twice
+            // SDL gave up on it, so its thread runs again and closing it is safe.
+            work->closing.push_back(std::move(d.output));
         }
         if (work && now - d.last_try_ms >= kRetryMs) {
             d.last_try_ms = now;
@@ -500,6 +513,11 @@ struct Engine::Impl {
                 handles.push_back(slot.stream->handle);
         for (AudioHandle h : handles)
             remove_stream(h);
+        if (d.lost && d.output) {
+            // A stalled output: closing it could wait forever for its thread.
+            d.output->abandon();
+            abandoned.push_back(d.output.release());
+        }
         d.output.reset();  // no render runs after this
         d.lost = false;
         std::erase_if(retired, [&](const Retired& r) { return r.mixer == d.mixer; });

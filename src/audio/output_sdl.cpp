@@ -14,6 +14,7 @@ namespace {
 struct Link {
     std::atomic<Mixer*> mixer{nullptr};
     std::atomic<int> in_callback{0};
+    std::atomic<std::uint64_t> calls{0};
     SDL_AudioDeviceID id = 0;
 };
 
@@ -21,6 +22,7 @@ void sdl_callback(void* user, Uint8* stream, int len)
 {
     auto* link = static_cast<Link*>(user);
     link->in_callback.fetch_add(1, std::memory_order_seq_cst);
+    link->calls.fetch_add(1, std::memory_order_relaxed);
     Mixer* mixer = link->mixer.load(std::memory_order_seq_cst);
     // SDL goes on calling at the usual pace after the device is gone; the status is a plain
     // atomic read there. Not mixing holds the streams where they are until the engine
@@ -55,6 +57,8 @@ public:
     void abandon() override { abandoned_ = true; }
 
     void attach() override { link_->mixer.store(&mixer_, std::memory_order_seq_cst); }
+
+    std::uint64_t callbacks() const override { return link_->calls.load(std::memory_order_relaxed); }
 
 private:
     std::unique_ptr<Link> link_;

@@ -119,7 +119,7 @@ TEST(SdlDiskOutput, ToneIsWrittenWhereTheEngineSaysItStarted)
     EXPECT_NEAR(crossings, 1000, 4);  // 1 kHz for 0.5 s
 }
 
-// The reading end of a named pipe, drained on its own thread while open.
+// The reading end of a named pipe, drained on its own thread while open and not paused.
 class PipeReader {
 public:
     explicit PipeReader(std::string path) : path_(std::move(path)) { open(); }
@@ -128,6 +128,16 @@ public:
     {
         // Non-blocking, so opening never waits for a writer.
         fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        resume();
+    }
+    // Stops reading: once the pipe is full the writer blocks, as in a driver that hangs.
+    void pause()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    void resume()
+    {
         stop_ = false;
         thread_ = std::thread([this] {
             char buf[65536];
@@ -143,8 +153,8 @@ public:
     {
         if (fd_ < 0)
             return;
-        stop_ = true;
-        thread_.join();
+        if (thread_.joinable())
+            pause();
         ::close(fd_);
         fd_ = -1;
     }
@@ -225,6 +235,60 @@ TEST(SdlDiskOutput, LostOutputHoldsItsStreamAndPlaysItOnWhenItReturns)
         EXPECT_EQ(engine.position_bytes(h), engine.length_bytes(h));
         ASSERT_EQ(events.size(), 2u);
         EXPECT_EQ(events[0].name, "Default");
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+}
+
+TEST(SdlDiskOutput, OutputThatStopsAskingForAudioIsHeldUntilItAsksAgain)
+{
+    const fs::path fifo = test::temp_dir() / "stalled_output.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    PipeReader reader(fifo.string());
+    ASSERT_TRUE(reader.ok());
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+    ::unsetenv("SDL_DISKAUDIODELAY");
+    const std::string wav = test::make_tone_wav("stalled_output.wav", 0.5, 440, 2.0);
+    ASSERT_FALSE(wav.empty());
+    {
+        EndSignal signal;
+        Engine engine;
+        ASSERT_TRUE(engine.init(1, 44100)) << audio_error_name(engine.last_error());
+        DeviceInfo info;
+        ASSERT_TRUE(engine.device_info(1, info));
+        if (info.silent)
+            GTEST_SKIP() << "SDL has no disk driver here";
+        const AudioHandle h = engine.create_stream(wav, false);
+        ASSERT_NE(h, 0u);
+        ASSERT_NE(engine.set_sync(h, SyncKind::End, on_end, &signal), 0u);
+        ASSERT_TRUE(engine.play(h));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (engine.position_bytes(h) < engine.length_bytes(h) / 4 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+        // The driver's write blocks once the pipe is full: SDL never reports anything, its
+        // thread just stops asking for audio.
+        reader.pause();
+        std::vector<DeviceEvent> events;
+        ASSERT_TRUE(wait_for_event(engine, DeviceEventKind::Lost, 1, events));
+        StreamInfo si;
+        ASSERT_TRUE(engine.stream_info(h, si));
+        EXPECT_TRUE(si.held);
+        EXPECT_EQ(engine.state(h), StreamState::Playing);
+        EXPECT_LT(engine.position_bytes(h), engine.length_bytes(h));
+
+        reader.resume();  // the same output asks again: it is taken back, not opened twice
+        ASSERT_TRUE(wait_for_event(engine, DeviceEventKind::Returned, 1, events));
+        {
+            std::lock_guard lock(signal.mutex);
+            EXPECT_FALSE(signal.ended) << "the item ended while its output was stuck";
+        }
+        {
+            std::unique_lock lock(signal.mutex);
+            ASSERT_TRUE(signal.cv.wait_for(lock, std::chrono::seconds(30), [&] { return signal.ended; }));
+        }
+        EXPECT_EQ(engine.position_bytes(h), engine.length_bytes(h));
     }
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
