@@ -92,7 +92,7 @@ struct WatchWork {
 
 struct Slot {
     std::shared_ptr<StreamCore> stream;
-    int on_device = -1;  // whose mix holds it: its own device, or Default while that is lost
+    int on_device = -1;  // whose mix holds it: its own device, or Default while its own is lost
     std::uint16_t generation = 0;
     VolumeCommand last_volume{};
     AudioHandle fx = 0;
@@ -345,7 +345,8 @@ struct Engine::Impl {
         if (d.output->gone())
             return true;
         const std::uint64_t frames = d.mixer->frames_rendered();
-        if (frames != d.seen_frames) {
+        // Not before its first callback: some sound servers take a moment to start asking.
+        if (frames != d.seen_frames || frames == 0) {
             d.seen_frames = frames;
             d.seen_ms = now;
             return false;
