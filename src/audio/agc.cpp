@@ -52,7 +52,9 @@ void Agc::process(float* frames, int n, const float* ahead, int ahead_frames)
 
     // Sliding maximum over [j, j + window_) of the peaks still unprocessed.
     const int cap = int(max_index_.size());
+    auto wrap = [cap](int i) { return i >= cap ? i - cap : i; };
     int head = 0, count = 0, pushed = 0;
+    const double inv_window = 1.0 / double(window_);
 
     int done = 0;
     while (done < n) {
@@ -104,24 +106,24 @@ void Agc::process(float* frames, int n, const float* ahead, int ahead_frames)
             const int j = done + i;
             while (pushed < total && pushed < j + window_) {
                 const float v = peak_at(pushed);
-                while (count > 0 && max_peak_[std::size_t((head + count - 1) % cap)] <= v)
+                while (count > 0 && max_peak_[std::size_t(wrap(head + count - 1))] <= v)
                     --count;
-                const std::size_t at = std::size_t((head + count) % cap);
+                const std::size_t at = std::size_t(wrap(head + count));
                 max_index_[at] = pushed;
                 max_peak_[at] = v;
                 ++count;
                 ++pushed;
             }
             while (count > 0 && max_index_[std::size_t(head)] < j) {
-                head = (head + 1) % cap;
+                head = wrap(head + 1);
                 --count;
             }
             const float ahead_peak = max_peak_[std::size_t(head)];
             // The control is monotonic within the block, so its lowest value over the window
             // is at one end; past the block it is taken as the block's last value.
             float target = std::min(control_at(i), control_at(std::min(i + window_ - 1, len - 1)));
-            if (ahead_peak > 0.0f)
-                target = std::min(target, kCeiling / ahead_peak);
+            if (ahead_peak * target > kCeiling)
+                target = kCeiling / ahead_peak;
 
             box_sum_ += double(target) - double(box_[std::size_t(box_pos_)]);
             box_[std::size_t(box_pos_)] = target;
@@ -132,7 +134,7 @@ void Agc::process(float* frames, int n, const float* ahead, int ahead_frames)
                 for (int k = 0; k < window_; ++k)
                     box_sum_ += double(box_[std::size_t(k)]);
             }
-            float g = float(box_sum_ / double(window_));
+            float g = float(box_sum_ * inv_window);
             // Only without look-ahead can a sample still need a quicker change.
             const float p = frame_peak(frames + 2 * std::size_t(j));
             if (p * g > kCeiling)

@@ -42,20 +42,22 @@ void Limiter::process(float* frames, int n)
         }
     }
     const int cap = window_ + 1;
+    auto wrap = [cap](int i) { return i >= cap ? i - cap : i; };
+    const double inv_window = 1.0 / double(window_);
     for (int f = 0; f < n; ++f, ++frame_) {
         float* x = frames + 2 * std::size_t(f);
         const float peak = std::max(std::fabs(x[0]), std::fabs(x[1]));
         const float required = peak > kThreshold ? kThreshold / peak : 1.0f;
 
         // The lowest gain any frame still in the delay line needs.
-        while (min_count_ > 0 && min_gain_[std::size_t((min_head_ + min_count_ - 1) % cap)] >= required)
+        while (min_count_ > 0 && min_gain_[std::size_t(wrap(min_head_ + min_count_ - 1))] >= required)
             --min_count_;
-        const std::size_t at = std::size_t((min_head_ + min_count_) % cap);
+        const std::size_t at = std::size_t(wrap(min_head_ + min_count_));
         min_gain_[at] = required;
         min_index_[at] = frame_;
         ++min_count_;
         while (min_index_[std::size_t(min_head_)] <= frame_ - window_) {
-            min_head_ = (min_head_ + 1) % cap;
+            min_head_ = wrap(min_head_ + 1);
             --min_count_;
         }
         const float lowest = min_gain_[std::size_t(min_head_)];
@@ -77,7 +79,7 @@ void Limiter::process(float* frames, int n)
             for (float v : box_)
                 box_sum_ += double(v);
         }
-        const float gain = box_below_one_ == 0 ? 1.0f : std::min(1.0f, float(box_sum_ / double(window_)));
+        const float gain = box_below_one_ == 0 ? 1.0f : std::min(1.0f, float(box_sum_ * inv_window));
 
         // Out goes the frame that entered window_ - 1 frames ago.
         float* slot_frame = &delay_[2 * std::size_t(delay_pos_)];
