@@ -29,6 +29,7 @@ bench: deps
 	cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DQUELVORA_TESTS=OFF -DQUELVORA_BENCH=ON $(LAUNCHER)
 	cmake --build $(BUILD)-bench -j$(JOBS)
 	bash bench/run-all $(BUILD)-bench
+	bash bench/cpu-vs-mpv $(BUILD)-bench
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench

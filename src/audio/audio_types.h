@@ -1,5 +1,6 @@
 #pragma once
 // Plain value types shared by the engine's public interface.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,10 +38,29 @@ struct DeviceInfo {
     bool silent = false;       // consumes audio without output ("No sound", or the fallback)
 };
 
+enum class DeviceEventKind : int {
+    Lost = 1,      // the output vanished (unplugged, sound server gone, or it stopped playing)
+    Returned = 2,  // it is back and plays again
+    Moved = 3,     // the streams opened on `device` now play on `output`
+};
+
+struct DeviceEvent {
+    DeviceEventKind kind = DeviceEventKind::Lost;
+    int device = -1;
+    std::string name;
+    int output = -1;        // Moved: 1 ("Default") when taken over, `device` when moved back
+    std::size_t streams = 0;  // Moved: how many streams went
+};
+
 struct StreamInfo {
     int rate = 0;        // the file's own sample rate: positions count frames of this rate
     int channels = 0;    // the file's own channel count
-    int device = -1;
+    int device = -1;     // the device it was opened on
+    // The device that plays it now: `device`, or "Default" (1) while `device` is lost.
+    int output = -1;
+    // Its output is lost and nothing could take it over: it keeps its state (a playing
+    // stream still reports Playing) while its position, level and notifications stand still.
+    bool held = false;
     bool length_exact = false;  // from an exact header, counted, or the end was reached; not an estimate
     std::string codec;
 };
@@ -52,6 +72,8 @@ struct EngineConfig {
     std::vector<std::string> manual_device_names;
     int period_frames = 512;       // device buffer size asked for
     int decode_ahead_ms = 5000;    // per-stream buffer of decoded audio
+    // Manual engine: keep what each device mixed, for Engine::take_mixed() (tests).
+    bool manual_capture = false;
 };
 
 }  // namespace qv

@@ -1,7 +1,13 @@
 #include "audio/decode_worker.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <chrono>
+#include <cerrno>
+#include <system_error>
+
+#include <pthread.h>
 
 #include "audio/stream_core.h"
 
@@ -10,9 +16,33 @@ namespace {
 
 // Work in slices so freeing or seeking a stream never waits long for the worker.
 constexpr std::size_t kSliceFrames = 8192;
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
 
 }  // namespace
+
+Doorbell::Doorbell() : fd_(::eventfd(0, EFD_SEMAPHORE | EFD_CLOEXEC))
+{
+    if (fd_ < 0)
+        throw std::system_error(errno, std::generic_category(), "eventfd");
+}
+
+Doorbell::~Doorbell()
+{
+    ::close(fd_);
+}
+
+void Doorbell::ring(std::uint64_t times)
+{
+    // The counter cannot come near its limit (2^64 - 2), so this write never blocks.
+    while (::write(fd_, &times, sizeof times) < 0 && errno == EINTR) {
+    }
+}
+
+void Doorbell::wait()
+{
+    std::uint64_t value;
+    while (::read(fd_, &value, sizeof value) < 0 && errno == EINTR) {
+    }
+}
 
 DecodeWorker::DecodeWorker(int threads)
 {
@@ -27,7 +57,7 @@ DecodeWorker::~DecodeWorker()
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    cv_.notify_all();
+    bell_.ring(threads_.size());
     for (auto& t : threads_)
         t.join();
 }
@@ -37,9 +67,8 @@ void DecodeWorker::add(std::shared_ptr<StreamCore> stream)
     {
         std::lock_guard lock(mutex_);
         streams_.push_back(std::move(stream));
-        ++wakes_;
     }
-    cv_.notify_all();
+    bell_.ring();
 }
 
 void DecodeWorker::remove(const StreamCore* stream)
@@ -50,28 +79,29 @@ void DecodeWorker::remove(const StreamCore* stream)
 
 void DecodeWorker::wake()
 {
-    {
-        std::lock_guard lock(mutex_);
-        ++wakes_;
-    }
-    cv_.notify_all();
+    bell_.ring();
 }
 
 void DecodeWorker::run(std::size_t first)
 {
+    pthread_setname_np(pthread_self(), "qv-decode");  // for top -H and the idle check
     std::vector<std::shared_ptr<StreamCore>> work;
-    std::unique_lock lock(mutex_);
-    while (!stop_) {
-        work = streams_;
-        const std::uint64_t seen = wakes_;
-        lock.unlock();
+    for (;;) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stop_)
+                return;
+            work = streams_;
+        }
         bool more = false;
         // Each thread starts its round at a different stream so they spread over the list.
         for (std::size_t k = 0; k < work.size(); ++k) {
             StreamCore& s = *work[(first + k) % work.size()];
             const bool seek = s.seek_wanted();
-            if (!seek && (s.producer_done.load(std::memory_order_acquire) || s.worker_room() < kSliceFrames / 4))
+            if (!seek && (s.producer_done.load(std::memory_order_acquire) || s.worker_room() < kMinFill)) {
+                s.refill_asked.store(false, std::memory_order_release);  // full: the mixer may ask again
                 continue;
+            }
             // Busy means another thread (or the controller) is decoding this stream: never
             // queue behind a read that may hang, go on to the next stream.
             std::unique_lock decode(s.decode_mutex, std::try_to_lock);
@@ -79,15 +109,17 @@ void DecodeWorker::run(std::size_t first)
                 continue;
             if (seek)
                 s.apply_requested_seek();
-            if (s.worker_room() >= kSliceFrames / 4)
+            if (s.worker_room() >= kMinFill)
                 s.produce(std::min(kSliceFrames, s.worker_room()));
-            if (!s.producer_done.load(std::memory_order_relaxed) && s.worker_room() >= kSliceFrames / 4)
+            if (!s.producer_done.load(std::memory_order_relaxed) && s.worker_room() >= kMinFill)
                 more = true;
+            else
+                s.refill_asked.store(false, std::memory_order_release);  // full: the mixer may ask again
         }
         work.clear();  // a freed stream may be destroyed here, never on the mixing thread
-        lock.lock();
-        if (!more && !stop_)
-            cv_.wait_for(lock, kPollInterval, [&] { return stop_ || wakes_ != seen; });
+        // Rings that came during the round are counted, so none is lost by sleeping now.
+        if (!more)
+            bell_.wait();
     }
 }
 

@@ -3,10 +3,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include <pthread.h>
 
 #include "audio/agc.h"
 #include "audio/decode_worker.h"
@@ -24,14 +30,27 @@ constexpr int kDefaultDevice = 1;
 constexpr std::uint32_t kMaxStreams = 0xFFFF;
 // Decoded on open and on play, so the first period never waits for the worker.
 constexpr int kPrefillPeriods = 4;
+// How often the device watch looks, how long an output may go without asking for audio
+// before it counts as lost, and how often a lost output is tried again.
+constexpr auto kWatchInterval = std::chrono::milliseconds(250);
+constexpr std::int64_t kStallMs = 750;
+constexpr std::int64_t kRetryMs = 1000;
+constexpr std::size_t kMaxDeviceEvents = 256;
 
 enum class DeviceKind { Silent, Default, Sdl };
 
 struct Device {
     std::string name;
     DeviceKind kind = DeviceKind::Sdl;
-    bool present = true;
+    bool present = true;  // listed by SDL (on a manual engine: the simulated card is plugged in)
     bool fell_back_to_silent = false;
+    bool lost = false;    // its output vanished: its streams are held or taken over by Default
+    std::int64_t last_try_ms = 0;  // when it was last opened or tried again
+    std::uint64_t seen_frames = 0;  // what it had mixed when the watch last saw progress
+    std::int64_t seen_ms = 0;
+    // Lost because its output stopped asking for audio: that output is kept, detached, in
+    // case it recovers; this is how often it had asked when it stopped.
+    std::uint64_t stalled_calls = 0;
     std::shared_ptr<Mixer> mixer;  // null while not initialised
     std::unique_ptr<OutputBackend> output;
     std::unique_ptr<MixList> list;
@@ -39,6 +58,7 @@ struct Device {
     std::uint64_t manual_ms = 0;
     std::uint64_t manual_frames = 0;
     std::vector<float> manual_buffer;
+    std::vector<float> captured;
 };
 
 Device make_device(std::string name, DeviceKind kind)
@@ -57,8 +77,23 @@ struct Retired {
     std::shared_ptr<StreamCore> stream;
 };
 
+// A lost output the watch tries to open again, outside the engine lock.
+struct Reopen {
+    int device = -1;
+    std::string name;  // empty: the system default
+    std::shared_ptr<Mixer> mixer;
+};
+
+// What the device watch must do without the engine lock: SDL may take its time (or hang in
+// a driver) opening and closing devices, and the controller must never wait for that.
+struct WatchWork {
+    std::vector<Reopen> reopen;
+    std::vector<std::unique_ptr<OutputBackend>> closing;
+};
+
 struct Slot {
     std::shared_ptr<StreamCore> stream;
+    int on_device = -1;  // whose mix holds it: its own device, or Default while its own is lost
     std::uint16_t generation = 0;
     VolumeCommand last_volume{};
     AudioHandle fx = 0;
@@ -83,6 +118,15 @@ struct Engine::Impl {
     std::vector<Retired> retired;
     std::unique_ptr<DecodeWorker> worker;
     std::unique_ptr<ScanWorker> scanner;  // started by the first file that needs a scan
+    std::vector<DeviceEvent> events;
+    // Outputs whose thread stopped calling: never closed or freed (that could wait forever).
+    std::vector<OutputBackend*> abandoned;
+    std::int64_t manual_now_ms = 0;  // a manual engine's clock, driven by advance()
+    std::thread watch;
+    std::mutex watch_mutex;
+    std::condition_variable watch_cv;
+    bool watch_stop = false;
+    bool watch_kick = false;
 
     bool fail(AudioError e)
     {
@@ -183,7 +227,7 @@ struct Engine::Impl {
         free_slots.push_back(std::uint32_t(slot - slots.data()));
         if (worker)
             worker->remove(s.get());
-        Device& d = devices[std::size_t(s->device)];
+        Device& d = devices[std::size_t(slot->on_device)];
         std::erase_if(d.streams, [&](const auto& p) { return p.get() == s.get(); });
         publish_list(d);
         Retired r;
@@ -218,14 +262,269 @@ struct Engine::Impl {
             s.produce(std::min(frames - fresh, s.ring.writable()));
     }
 
+    void wake_output(AudioHandle h)
+    {
+        const Slot* slot = slot_of(h);
+        Device& d = devices[std::size_t(slot->on_device)];
+        if (d.output)
+            d.output->wake();
+    }
+
+    // ---- lost outputs
+
+    std::int64_t now_ms() const
+    {
+        if (config.manual)
+            return manual_now_ms;
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    void push_event(DeviceEvent e)
+    {
+        if (events.size() >= kMaxDeviceEvents)
+            events.erase(events.begin());
+        events.push_back(std::move(e));
+    }
+
+    DeviceEvent event(DeviceEventKind kind, int device, int output = -1, std::size_t streams = 0) const
+    {
+        return DeviceEvent{kind, device, devices[std::size_t(device)].name, output, streams};
+    }
+
+    // "Default" takes the streams of a lost device over only when it really plays them:
+    // it is up, not lost, not the silent stand-in, and mixes at their rate.
+    bool default_can_host(int device) const
+    {
+        const Device& def = devices[std::size_t(kDefaultDevice)];
+        const Device& d = devices[std::size_t(device)];
+        return device != kDefaultDevice && def.mixer && !def.lost && !def.fell_back_to_silent && d.mixer &&
+               def.mixer->rate() == d.mixer->rate();
+    }
+
+    int host_for(int device) const
+    {
+        return devices[std::size_t(device)].lost && default_can_host(device) ? kDefaultDevice : device;
+    }
+
+    // Moves the streams of `from`'s mix that `which` picks into `to`'s mix. A stream is never
+    // mixed by two devices at once: `to` gets it only after `from` has finished any render
+    // that could still see it (at once when `from` no longer mixes).
+    template <typename Pick>
+    std::size_t move_streams(int from, int to, Pick which)
+    {
+        Device& a = devices[std::size_t(from)];
+        Device& b = devices[std::size_t(to)];
+        std::vector<std::shared_ptr<StreamCore>> moving;
+        for (auto& st : a.streams)
+            if (which(*st))
+                moving.push_back(st);
+        if (moving.empty())
+            return 0;
+        std::erase_if(a.streams, [&](const auto& st) { return which(*st); });
+        publish_list(a);
+        const std::uint64_t seq = a.mixer->seq();
+        while (!a.mixer->safe_to_release(seq))
+            std::this_thread::yield();  // at most one period's render
+        for (auto& st : moving) {
+            slot_of(st->handle)->on_device = to;
+            b.streams.push_back(st);
+        }
+        publish_list(b);
+        if (b.output)
+            b.output->wake();
+        return moving.size();
+    }
+
+    // True when the output of an initialised device is gone; `stalled` when it is because
+    // it stopped asking for audio (its thread may be stuck in the driver).
+    bool output_gone(Device& d, std::int64_t now, bool& stalled)
+    {
+        stalled = false;
+        if (config.manual)
+            return d.kind != DeviceKind::Silent && !d.present;
+        if (!d.output || d.kind == DeviceKind::Silent || d.fell_back_to_silent)
+            return false;
+        if (d.output->gone())
+            return true;
+        const std::uint64_t frames = d.mixer->frames_rendered();
+        // Not before its first callback: some sound servers take a moment to start asking.
+        if (frames != d.seen_frames || frames == 0) {
+            d.seen_frames = frames;
+            d.seen_ms = now;
+            return false;
+        }
+        stalled = now - d.seen_ms > kStallMs;
+        return stalled;
+    }
+
+    void lose(int i, bool stalled, std::int64_t now, WatchWork* work)
+    {
+        Device& d = devices[std::size_t(i)];
+        if (d.output) {
+            d.output->detach();  // from here on nothing of this device is mixed
+            if (stalled)
+                d.stalled_calls = d.output->callbacks();  // kept: closing could wait for a stuck thread
+            else if (work)
+                work->closing.push_back(std::move(d.output));
+            else
+                d.output.reset();
+        }
+        d.lost = true;
+        d.last_try_ms = now;
+        for (auto& st : d.streams)
+            st->level.store(0, std::memory_order_relaxed);  // held: no meter standing at its last value
+        push_event(event(DeviceEventKind::Lost, i));
+    }
+
+    // A manual engine's card comes back at once; a real output is left to the watch to open.
+    void try_return(int i, std::int64_t now, WatchWork* work)
+    {
+        Device& d = devices[std::size_t(i)];
+        if (!d.present)
+            return;
+        if (config.manual) {
+            returned(i, now);
+            return;
+        }
+        if (d.output) {  // the output that stopped asking for audio
+            if (d.output->callbacks() != d.stalled_calls) {
+                d.output->attach();  // it recovered (a machine that stood still for a while)
+                returned(i, now);
+                return;
+            }
+            if (!d.output->gone() || !work)
+                return;  // still stuck: never open the device twice
+            // SDL gave up on it, so its thread runs again and closing it is safe.
+            work->closing.push_back(std::move(d.output));
+        }
+        if (work && now - d.last_try_ms >= kRetryMs) {
+            d.last_try_ms = now;
+            work->reopen.push_back(Reopen{i, d.kind == DeviceKind::Default ? std::string() : d.name, d.mixer});
+        }
+    }
+
+    // The device plays again (its new output, if any, is installed).
+    void returned(int i, std::int64_t now)
+    {
+        Device& d = devices[std::size_t(i)];
+        d.seen_frames = d.mixer->frames_rendered();
+        d.seen_ms = now;
+        d.lost = false;
+        push_event(event(DeviceEventKind::Returned, i));
+        std::size_t home = 0;
+        for (int j = 0; j < int(devices.size()); ++j)
+            if (j != i && devices[std::size_t(j)].mixer)
+                home += move_streams(j, i, [i](const StreamCore& st) { return st.device == i; });
+        if (home > 0)
+            push_event(event(DeviceEventKind::Moved, i, i, home));
+        if (d.output)
+            d.output->wake();
+    }
+
+    // Runs on the device watch (or in advance() on a manual engine), under the engine lock.
+    void check_devices(WatchWork* work)
+    {
+        const std::int64_t now = now_ms();
+        const bool any_lost = std::any_of(devices.begin(), devices.end(), [](const Device& d) { return d.lost; });
+        if (any_lost)
+            refresh_sdl_devices();
+        for (int i = 0; i < int(devices.size()); ++i) {
+            Device& d = devices[std::size_t(i)];
+            if (!d.mixer)
+                continue;
+            bool stalled = false;
+            if (!d.lost && output_gone(d, now, stalled))
+                lose(i, stalled, now, work);
+            else if (d.lost)
+                try_return(i, now, work);
+        }
+        // Streams of lost devices go to "Default" when it can play them (now, or again).
+        for (int i = 0; i < int(devices.size()); ++i)
+            if (devices[std::size_t(i)].lost && default_can_host(i))
+                if (const std::size_t n = move_streams(i, kDefaultDevice, [](const StreamCore&) { return true; }))
+                    push_event(event(DeviceEventKind::Moved, i, kDefaultDevice, n));
+        collect();
+    }
+
+    bool watch_needed() const
+    {
+        return std::any_of(devices.begin(), devices.end(), [](const Device& d) {
+            return d.lost || (d.output && d.kind != DeviceKind::Silent && !d.fell_back_to_silent);
+        });
+    }
+
+    void kick_watch()
+    {
+        {
+            std::lock_guard lock(watch_mutex);
+            watch_kick = true;
+        }
+        watch_cv.notify_all();
+    }
+
+    void watch_loop()
+    {
+        pthread_setname_np(pthread_self(), "qv-devices");
+        for (;;) {
+            bool needed;
+            WatchWork work;
+            {
+                std::lock_guard lock(mutex);
+                needed = watch_needed();
+                if (needed)
+                    check_devices(&work);
+            }
+            work.closing.clear();
+            for (Reopen& r : work.reopen) {
+                AudioError e = AudioError::Ok;
+                // Opened silent: it mixes only once it is installed under the lock.
+                auto out = open_sdl_output(r.name, config.period_frames, *r.mixer, e, false);
+                if (!out)
+                    continue;
+                std::lock_guard lock(mutex);
+                Device& d = devices[std::size_t(r.device)];
+                if (d.mixer == r.mixer && d.lost) {  // not freed or found meanwhile
+                    out->attach();
+                    d.output = std::move(out);
+                    returned(r.device, now_ms());
+                }
+                // An output not taken is closed here; it never mixed.
+            }
+            // Never holds watch_mutex while taking the engine lock (the controller kicks
+            // holding the engine lock). With no real output there is nothing to watch.
+            std::unique_lock lock(watch_mutex);
+            if (needed)
+                watch_cv.wait_for(lock, kWatchInterval, [this] { return watch_stop; });
+            else
+                watch_cv.wait(lock, [this] { return watch_stop || watch_kick; });
+            watch_kick = false;
+            if (watch_stop)
+                return;
+        }
+    }
+
     void release_device(Device& d)
     {
+        const int index = int(&d - devices.data());
+        // Streams of lost devices that this one hosts go back to be held there.
+        for (int j = 0; j < int(devices.size()); ++j)
+            if (j != index && devices[std::size_t(j)].mixer)
+                move_streams(index, j, [j](const StreamCore& st) { return st.device == j; });
         std::vector<AudioHandle> handles;
-        for (auto& s : d.streams)
-            handles.push_back(s->handle);
+        for (const Slot& slot : slots)
+            if (slot.stream && (slot.stream->device == index || slot.on_device == index))
+                handles.push_back(slot.stream->handle);
         for (AudioHandle h : handles)
             remove_stream(h);
+        if (d.lost && d.output) {
+            // A stalled output: closing it could wait forever for its thread.
+            d.output->abandon();
+            abandoned.push_back(d.output.release());
+        }
         d.output.reset();  // no render runs after this
+        d.lost = false;
         std::erase_if(retired, [&](const Retired& r) { return r.mixer == d.mixer; });
         d.mixer.reset();
         d.list.reset();
@@ -253,18 +552,28 @@ Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>())
     m.sdl_ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     m.refresh_sdl_devices();
     m.worker = std::make_unique<DecodeWorker>();
+    m.watch = std::thread([&m] { m.watch_loop(); });
 }
 
 Engine::~Engine()
 {
     Impl& m = *impl_;
+    if (m.watch.joinable()) {
+        {
+            std::lock_guard lock(m.watch_mutex);
+            m.watch_stop = true;
+        }
+        m.watch_cv.notify_all();
+        m.watch.join();
+    }
     std::lock_guard lock(m.mutex);
     for (auto& d : m.devices)
         if (d.mixer)
             m.release_device(d);
     m.worker.reset();
     m.retired.clear();
-    if (m.sdl_ok)
+    // Closing SDL would wait for the threads of abandoned outputs, which may never come back.
+    if (m.sdl_ok && m.abandoned.empty())
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -308,7 +617,7 @@ bool Engine::device_info(int device, DeviceInfo& out)
         return m.fail(AudioError::NoDevice);
     const Device& d = m.devices[std::size_t(device)];
     out.name = d.name;
-    out.enabled = d.kind != DeviceKind::Sdl || d.present;
+    out.enabled = d.kind == DeviceKind::Silent || (d.present && !d.lost);
     out.initialised = d.mixer != nullptr;
     out.silent = d.kind == DeviceKind::Silent || d.fell_back_to_silent;
     return m.ok();
@@ -357,7 +666,12 @@ bool Engine::init(int device, int rate)
     d.list = std::make_unique<MixList>();
     mixer->set_list(d.list.get());
     d.mixer = std::move(mixer);
+    d.lost = false;
+    d.seen_frames = 0;
+    d.seen_ms = d.last_try_ms = m.now_ms();
     m.current = device;
+    if (!m.config.manual)
+        m.kick_watch();
     return m.ok();
 }
 
@@ -456,6 +770,8 @@ AudioHandle Engine::create_stream(const std::string& utf8_path, bool prescan)
                                                 std::size_t(m.decode_ahead_ms) * std::size_t(d.mixer->rate()) / 1000);
     const std::size_t reserve = m.config.manual ? 0 : std::size_t(period) * kPrefillPeriods;
     auto s = std::make_shared<StreamCore>(h, m.current, d.mixer->rate(), std::move(decoder), ring_frames, reserve);
+    if (m.worker)
+        s->refill_bell = m.worker->doorbell();
     m.prefill(*s);
     if (auto scan = StreamCore::background_scan(s); scan && !m.config.manual) {
         if (!m.scanner)
@@ -465,8 +781,11 @@ AudioHandle Engine::create_stream(const std::string& utf8_path, bool prescan)
     slot.stream = s;
     slot.last_volume = VolumeCommand{};
     slot.fx = 0;
-    d.streams.push_back(s);
-    m.publish_list(d);
+    // On a lost device it goes where that device's streams went.
+    slot.on_device = m.host_for(m.current);
+    Device& host = m.devices[std::size_t(slot.on_device)];
+    host.streams.push_back(s);
+    m.publish_list(host);
     if (m.worker)
         m.worker->add(s);
     m.ok();
@@ -484,6 +803,7 @@ bool Engine::play(AudioHandle h)
     s->state.store(int(StreamState::Playing), std::memory_order_release);
     if (m.worker)
         m.worker->wake();
+    m.wake_output(h);
     return m.ok();
 }
 
@@ -542,6 +862,8 @@ bool Engine::stream_info(AudioHandle h, StreamInfo& out)
     out.rate = s->src_rate;
     out.channels = s->src_channels;
     out.device = s->device;
+    out.output = m.slot_of(h)->on_device;
+    out.held = m.devices[std::size_t(out.output)].lost;
     out.length_exact = s->length_exact.load(std::memory_order_relaxed);
     out.codec = s->codec;
     return m.ok();
@@ -604,6 +926,7 @@ bool Engine::set_position_bytes(AudioHandle h, std::int64_t bytes)
     }
     if (m.worker)
         m.worker->wake();
+    m.wake_output(h);  // a sleeping clock takes the new position over (and drops the old audio)
     if (e != AudioError::Ok)
         return m.fail(e);
     return m.ok();
@@ -845,15 +1168,26 @@ std::size_t Engine::sync_count() const
     return n;
 }
 
+std::vector<float> Engine::take_mixed(int device)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    if (!m.valid_device(device))
+        return {};
+    return std::exchange(m.devices[std::size_t(device)].captured, {});
+}
+
 void Engine::advance(std::uint32_t ms)
 {
     Impl& m = *impl_;
     std::lock_guard lock(m.mutex);
     if (!m.config.manual)
         return;
+    m.manual_now_ms += ms;
     for (std::size_t di = 0; di < m.devices.size(); ++di) {
         Device& d = m.devices[di];
-        if (!d.mixer)
+        // An unplugged card mixes nothing from that moment on, as a lost SDL output does.
+        if (!d.mixer || d.lost || !d.present)
             continue;
         std::shared_ptr<Mixer> mixer = d.mixer;  // a callback may not free it, but be safe
         d.manual_ms += ms;
@@ -861,21 +1195,56 @@ void Engine::advance(std::uint32_t ms)
         while (d.manual_frames < target) {
             const int n = int(std::min<std::uint64_t>(std::uint64_t(mixer->max_period()), target - d.manual_frames));
             // Decode on demand: enough for this period plus one frame, so an end is seen
-            // in the period that plays the last sample.
+            // in the period that plays the last sample, plus what the AGC looks ahead at.
+            const std::size_t want = std::size_t(n) + 1 + std::size_t(Agc::lookahead_frames(mixer->rate()));
             for (auto& s : d.streams) {
                 if (s->state.load(std::memory_order_relaxed) != int(StreamState::Playing))
                     continue;
                 std::lock_guard decode(s->decode_mutex);
-                for (int guard = 0; guard < 1000 && s->ring.readable() <= std::size_t(n) &&
+                for (int guard = 0; guard < 1000 && s->ring.readable() < want &&
                                     !s->producer_done.load(std::memory_order_relaxed);
                      ++guard)
-                    s->produce(std::size_t(n) + 1 - s->ring.readable());
+                    s->produce(want - s->ring.readable());
             }
             mixer->render(d.manual_buffer.data(), n);
+            if (m.config.manual_capture)
+                d.captured.insert(d.captured.end(), d.manual_buffer.begin(), d.manual_buffer.begin() + 2 * n);
             d.manual_frames += std::uint64_t(n);
         }
     }
-    m.collect();
+    m.check_devices(nullptr);
+}
+
+std::vector<DeviceEvent> Engine::take_device_events()
+{
+    std::lock_guard lock(impl_->mutex);
+    return std::exchange(impl_->events, {});
+}
+
+bool Engine::device_lost(int device) const
+{
+    std::lock_guard lock(impl_->mutex);
+    return impl_->valid_device(device) && impl_->devices[std::size_t(device)].lost;
+}
+
+bool Engine::simulate_device_loss(int device)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    if (!m.config.manual || !m.valid_device(device) || device == kSilentDevice)
+        return m.fail(AudioError::BadParameter);
+    m.devices[std::size_t(device)].present = false;
+    return m.ok();
+}
+
+bool Engine::simulate_device_return(int device)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    if (!m.config.manual || !m.valid_device(device) || device == kSilentDevice)
+        return m.fail(AudioError::BadParameter);
+    m.devices[std::size_t(device)].present = true;
+    return m.ok();
 }
 
 }  // namespace qv

@@ -11,6 +11,8 @@
 //  - Decoding: a few worker threads fill streams' buffers, each stream by one of them at a
 //    time (none on a manual engine). Controller calls never wait for a file read: a seek
 //    asked for while a worker reads that file is carried out by the worker.
+//  - Device watch (real engines): one thread notices lost and returning outputs and moves
+//    streams; it takes the same internal lock as the controller's calls.
 //
 // Notifications: stop() and free_stream() remove every notification of the stream. When
 // they return, none of them runs any more, not even one whose event the mixing thread was
@@ -18,12 +20,14 @@
 // the old item's end. Set them again before playing a stopped stream.
 //
 // Devices: 0 "No sound" (silent, always usable), 1 "Default" (the system default output,
-// or silent when there is no output at all), 2.. SDL's outputs by name.
+// or silent when there is no output at all), 2.. SDL's outputs by name. A device whose
+// output is lost keeps its streams where they are (see "lost outputs" below).
 // Positions and lengths are in bytes of 16-bit samples at the file's own rate and channel
 // count: bytes = frames * channels * 2.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/audio_types.h"
 #include "audio/error.h"
@@ -64,6 +68,22 @@ public:
     void set_decode_ahead_ms(int ms);
     int device_rate(int device) const;            // 0 when not initialised
     std::uint64_t device_frames(int device) const;  // frames mixed so far
+
+    // ---- lost outputs. The engine watches its outputs (every 250 ms; on a manual engine in
+    // advance()). A lost output stops mixing at once: its streams keep their positions and
+    // never end because of it. Those of a lost device other than "Default" are taken over by
+    // "Default" when it plays (same rate, not itself silent); otherwise they are held (see
+    // StreamInfo::held). New streams opened on a lost device go the same way. A lost output
+    // is opened again when it is back (the device listed again; "Default" tried once a
+    // second), and its streams go back to it and play on. At start, "Default" without any
+    // real output runs silent: DeviceInfo::silent tells (after init).
+    // What happened since the last call, oldest first (at most 256 are kept).
+    std::vector<DeviceEvent> take_device_events();
+    bool device_lost(int device) const;
+    // Manual engine: the output of `device` vanishes / comes back, as a card pulled and
+    // plugged in again. The engine notices in the next advance().
+    bool simulate_device_loss(int device);
+    bool simulate_device_return(int device);
 
     // ---- streams (created on the current device, stopped at position 0)
     // prescan only matters on a manual engine (counts a file without an exact header at
@@ -113,6 +133,9 @@ public:
     // Streams open and notifications waiting on them: what a long run must not pile up.
     std::size_t stream_count() const;
     std::size_t sync_count() const;
+    // Manual engine with manual_capture: the interleaved stereo frames `device` has mixed
+    // since the last call, as a sound card would have received them.
+    std::vector<float> take_mixed(int device);
 
     // ---- manual engine: mixes every initialised device for ms of simulated time,
     // decoding on demand. Notifications fire inside this call.

@@ -43,7 +43,7 @@ std::size_t FrameRing::write(const float* frames, std::size_t n)
     return n;
 }
 
-std::size_t FrameRing::read(float* out, std::size_t n)
+std::size_t FrameRing::copy_out(float* out, std::size_t n) const
 {
     const auto r = read_.load(std::memory_order_relaxed);
     n = std::min(n, readable());
@@ -54,8 +54,19 @@ std::size_t FrameRing::read(float* out, std::size_t n)
         std::memcpy(out + done * 2, &data_[at * 2], chunk * 2 * sizeof(float));
         done += chunk;
     }
-    read_.store(r + n, std::memory_order_release);
     return n;
+}
+
+std::size_t FrameRing::read(float* out, std::size_t n)
+{
+    n = copy_out(out, n);
+    read_.store(read_.load(std::memory_order_relaxed) + n, std::memory_order_release);
+    return n;
+}
+
+std::size_t FrameRing::peek(float* out, std::size_t n) const
+{
+    return copy_out(out, n);
 }
 
 void FrameRing::discard_to(std::uint64_t index)

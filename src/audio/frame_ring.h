@@ -24,10 +24,14 @@ public:
     // Consumer side.
     std::size_t readable() const;
     std::size_t read(float* out, std::size_t n);
+    // Copies up to n of the next frames without consuming them.
+    std::size_t peek(float* out, std::size_t n) const;
     // Drops everything written before `index`; never moves backwards.
     void discard_to(std::uint64_t index);
 
 private:
+    std::size_t copy_out(float* out, std::size_t n) const;
+
     std::unique_ptr<float[]> data_;  // left uninitialised: pages become resident as they fill
     std::size_t mask_ = 0;
     alignas(64) std::atomic<std::uint64_t> read_{0};

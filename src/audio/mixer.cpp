@@ -8,7 +8,7 @@
 namespace qv {
 
 Mixer::Mixer(int rate, int max_period)
-    : rate_(rate), max_period_(max_period), scratch_(std::size_t(max_period) * 2)
+    : rate_(rate), max_period_(max_period), scratch_(std::size_t(max_period) * 2), limiter_(rate)
 {
 }
 
@@ -17,19 +17,26 @@ void Mixer::render(float* out, int n)
     seq_.fetch_add(1, std::memory_order_seq_cst);
     const MixList* list = list_.load(std::memory_order_seq_cst);
     std::uint64_t frame = frames_.load(std::memory_order_relaxed);
+    bool playing = false;
     while (n > 0) {
         const int len = std::min(n, max_period_);
         std::memset(out, 0, std::size_t(len) * 2 * sizeof(float));
+        // A stream's frames leave the limiter latency_frames() later: that is when they are heard.
+        const std::uint64_t heard_at = frame + std::uint64_t(limiter_.latency_frames());
         if (list)
-            for (StreamCore* s : list->streams)
-                s->mix(out, len, frame, scratch_.data());
+            for (StreamCore* s : list->streams) {
+                s->mix(out, len, heard_at, scratch_.data());
+                playing |= s->state.load(std::memory_order_relaxed) == int(StreamState::Playing);
+            }
+        limiter_.process(out, len);
         for (int i = 0; i < len * 2; ++i)
-            out[i] = std::clamp(out[i], -1.0f, 1.0f);
+            out[i] = std::clamp(out[i], -1.0f, 1.0f);  // only non-finite input could still need it
         out += std::size_t(len) * 2;
         n -= len;
         frame += std::uint64_t(len);
         frames_.store(frame, std::memory_order_release);
     }
+    idle_.store(!playing, std::memory_order_release);
     seq_.fetch_add(1, std::memory_order_seq_cst);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The mix of one output device. render() runs on the device's thread (SDL callback,
+// The mix of one output device: the sum of its streams through a safety limiter. render() runs on the device's thread (SDL callback,
 // the silent clock, or advance() on a manual engine); everything else on the controller.
 //
 // The stream list is swapped in as a whole (the controller builds a new list, the mixer
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "audio/limiter.h"
 
 namespace qv {
 
@@ -34,6 +36,10 @@ public:
     // True when nothing read before `seq_at_swap` (taken right after a swap) can still be in use.
     bool safe_to_release(std::uint64_t seq_at_swap) const { return (seq_at_swap & 1u) == 0 || seq() != seq_at_swap; }
     std::uint64_t frames_rendered() const { return frames_.load(std::memory_order_acquire); }
+    // True when the last render found no stream playing.
+    bool idle() const { return idle_.load(std::memory_order_acquire); }
+    // The safety limiter delays the whole mix by this much.
+    int latency_frames() const { return limiter_.latency_frames(); }
 
 private:
     const int rate_;
@@ -41,7 +47,9 @@ private:
     std::atomic<const MixList*> list_{nullptr};
     std::atomic<std::uint64_t> seq_{0};  // odd while a render() runs
     std::atomic<std::uint64_t> frames_{0};
+    std::atomic<bool> idle_{false};
     std::vector<float> scratch_;
+    Limiter limiter_;
 };
 
 }  // namespace qv

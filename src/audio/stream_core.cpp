@@ -17,12 +17,16 @@ StreamCore::StreamCore(AudioHandle h, int dev, int dev_rate, std::unique_ptr<Fil
       codec(dec->codec_name()),
       reserve_frames(reserve),
       decoder(std::move(dec)),
-      ring(ring_frames + reserve)
+      ring(ring_frames + reserve),
+      // A quarter of what the worker fills used up: plenty of time left for the refill, and
+      // room enough that the worker does not take the ring for full.
+      refill_mark((ring.capacity() - reserve - DecodeWorker::kMinFill) * 3 / 4)
 {
     length.store(decoder->length_frames());
     length_exact.store(decoder->length_exact());
     // Levels describe what was heard over the last 20 ms, like a meter's integration time.
     m_level_window = std::max(1, device_rate / 50);
+    m_agc_ahead.reset(new float[2 * std::size_t(Agc::lookahead_frames(device_rate))]);
 }
 
 void StreamCore::produce(std::size_t max_frames)
@@ -271,8 +275,11 @@ void StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scrat
             first_sample_frame.store(device_frame, std::memory_order_relaxed);
             m_await_first = false;
         }
-        if (agc_on.load(std::memory_order_acquire))
-            m_agc.process(scratch, take);
+        if (agc_on.load(std::memory_order_acquire)) {
+            // The buffer already holds what comes next: the effect turns down ahead of a loud onset.
+            const int ahead = int(ring.peek(m_agc_ahead.get(), std::size_t(Agc::lookahead_frames(device_rate))));
+            m_agc.process(scratch, take, m_agc_ahead.get(), ahead);
+        }
         if (m_sliding) {
             const float span = m_slide_target - m_slide_start;
             const double inv = 1.0 / double(m_slide_total);
@@ -308,6 +315,11 @@ void StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scrat
         volume_now.store(m_volume, std::memory_order_relaxed);
     }
     publish_level(peak_l, peak_r, n);
+    if (refill_bell && !done && ring.readable() < refill_mark &&
+        !refill_asked.load(std::memory_order_acquire)) {
+        refill_asked.store(true, std::memory_order_relaxed);
+        refill_bell->ring();
+    }
     if (slide_ended)
         fire(SyncKind::SlideEnd);
 

@@ -13,6 +13,7 @@
 
 #include "audio/agc.h"
 #include "audio/audio_types.h"
+#include "audio/decode_worker.h"
 #include "audio/file_decoder.h"
 #include "audio/file_scan.h"
 #include "audio/frame_ring.h"
@@ -78,6 +79,12 @@ public:
         return seek_started.load(std::memory_order_acquire) != seek_done.load(std::memory_order_acquire);
     }
     FrameRing ring;
+    // When a playing stream's ring runs down to refill_mark the mixer rings refill_bell once
+    // (null: nobody to ring, as on a manual engine); the worker that fills it up again
+    // clears refill_asked.
+    Doorbell* refill_bell = nullptr;  // set before the stream is published
+    const std::size_t refill_mark;
+    std::atomic<bool> refill_asked{false};
     std::atomic<bool> producer_done{false};
     std::atomic<std::int64_t> end_position{0};  // source frames at the end (valid with producer_done)
 
@@ -152,6 +159,7 @@ private:
     int m_peak_frames = 0;
     int m_level_window = 882;
     Agc m_agc;
+    std::unique_ptr<float[]> m_agc_ahead;  // what the AGC sees of the frames after a period
 };
 
 }  // namespace qv

@@ -90,6 +90,38 @@ TEST(Agc, GainChangesAtMostByRatePerBlock)
     }
 }
 
+TEST(Agc, ComesDownGraduallyBeforeALoudOnsetWhateverTheBlockPhase)
+{
+    // Quiet material held at the target by a gain of 15, then a loud onset at a zero
+    // crossing, at several places within the effect's 10 ms blocks. The effect sees the
+    // whole signal at once, so it can know the onset in advance.
+    for (int onset : {13250, 13300, 13450, 13600, 13650}) {
+        SCOPED_TRACE(onset);
+        Agc agc;
+        AgcParams p;
+        p.gain = 15.0f;
+        agc.reset(p, kRate);
+        std::vector<float> buf(2 * std::size_t(kRate));
+        for (int i = 0; i < kRate; ++i) {
+            const float s = (i < onset ? 0.05f : 0.95f) * float(std::sin(2 * M_PI * 441.0 * i / kRate));
+            buf[2 * std::size_t(i)] = buf[2 * std::size_t(i) + 1] = s;
+        }
+        agc.process(buf.data(), kRate);
+        float jump = 0.0f, top = 0.0f;
+        for (int i = 1; i < kRate; ++i) {
+            jump = std::max(jump, std::fabs(buf[2 * std::size_t(i)] - buf[2 * std::size_t(i) - 2]));
+            top = std::max(top, std::fabs(buf[2 * std::size_t(i)]));
+        }
+        // The loud sine moves by up to 0.063 between samples once its gain is down to 1.05; its
+        // first, small samples still ride on the last of the ramp. The step this replaces
+        // moved the output by 0.68 at once.
+        EXPECT_LE(jump, 0.1f);
+        EXPECT_LE(top, 1.0f);
+        // Still raised until a few milliseconds before the onset (a peak of the quiet sine).
+        EXPECT_NEAR(std::fabs(buf[2 * std::size_t(onset - 275)]), 0.75f, 0.05f);
+    }
+}
+
 TEST(Agc, RejectsOutOfRangeParameters)
 {
     EXPECT_TRUE(Agc::valid(AgcParams{}));

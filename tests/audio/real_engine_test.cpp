@@ -5,8 +5,12 @@
 
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
+#include <thread>
 
 #include "audio/engine.h"
 #include "media_fixture.h"
@@ -107,6 +111,70 @@ TEST(RealEngine, ControllerCallsRaceSafelyWithMixingAndDecoding)
     engine.play(h);
     std::unique_lock lock(ends.mutex);
     EXPECT_TRUE(ends.cv.wait_for(lock, std::chrono::seconds(10), [&] { return ends.count == 1; }));
+}
+
+// Voluntary context switches of this process's threads named qv-* (the engine's own),
+// by thread id: a thread that sleeps until it is needed does not add any.
+std::map<std::string, long> engine_thread_wakes()
+{
+    std::map<std::string, long> wakes;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name.rfind("qv-", 0) != 0)
+            continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                wakes[name + "/" + task.path().filename().string()] = std::stol(line.substr(24));
+    }
+    return wakes;
+}
+
+TEST(RealEngine, NothingWakesWhileNothingPlays)
+{
+    const std::string file = test::make_tone_wav("idle_tone.wav", 0.5, 440, 1.0);
+    Engine engine;
+    ASSERT_TRUE(engine.init(0));
+    // A loaded item that is not playing: its buffer is filled once, then there is nothing to do.
+    const AudioHandle loaded = engine.create_stream(file, false);
+    ASSERT_NE(loaded, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the first fill finish
+    const auto before = engine_thread_wakes();
+    ASSERT_GE(before.size(), 4u) << "decode workers and the silent clock run as qv-* threads";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const auto after = engine_thread_wakes();
+    for (const auto& [thread, count] : after) {
+        const auto it = before.find(thread);
+        EXPECT_LE(count - (it == before.end() ? 0 : it->second), 1) << thread << " woke while nothing played";
+    }
+    // And it still plays when asked to.
+    Ends ends;
+    ASSERT_NE(engine.set_sync(loaded, SyncKind::End, on_end, &ends), 0u);
+    engine.play(loaded);
+    std::unique_lock lock(ends.mutex);
+    EXPECT_TRUE(ends.cv.wait_for(lock, std::chrono::seconds(10), [&] { return ends.count == 1; }));
+    EXPECT_EQ(engine.underruns(loaded), 0u);
+}
+
+TEST(RealEngine, SmallBuffersAreRefilledInTimeWithoutTheController)
+{
+    // 100 ms of decode-ahead and a 3-second item: the workers must refill the buffer some
+    // thirty times, woken by the mixer alone, while the controller only waits.
+    const std::string file = test::make_tone_wav("refill_tone.wav", 0.5, 440, 3.0);
+    Engine engine;
+    ASSERT_TRUE(engine.init(0));
+    engine.set_decode_ahead_ms(100);
+    const AudioHandle h = engine.create_stream(file, false);
+    ASSERT_NE(h, 0u);
+    Ends ends;
+    ASSERT_NE(engine.set_sync(h, SyncKind::End, on_end, &ends), 0u);
+    engine.play(h);
+    std::unique_lock lock(ends.mutex);
+    ASSERT_TRUE(ends.cv.wait_for(lock, std::chrono::seconds(20), [&] { return ends.count == 1; }));
+    EXPECT_EQ(engine.underruns(h), 0u);
+    EXPECT_EQ(engine.position_bytes(h), engine.length_bytes(h));
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // End to end through a real SDL output: the "disk" driver writes what the device plays to a
-// file, where the tone must appear at the frame the engine says it started.
+// file, where the tone must appear at the frame the engine says it started. Written to a
+// named pipe, the output is lost when the reading end closes and back when it opens again.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +15,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "audio/engine.h"
@@ -110,6 +117,196 @@ TEST(SdlDiskOutput, ToneIsWrittenWhereTheEngineSaysItStarted)
     for (std::size_t f = first + 1; f <= last; ++f)
         crossings += (samples[2 * f - 2] < 0.0f) != (samples[2 * f] < 0.0f);
     EXPECT_NEAR(crossings, 1000, 4);  // 1 kHz for 0.5 s
+}
+
+// The reading end of a named pipe, drained on its own thread while open and not paused.
+class PipeReader {
+public:
+    explicit PipeReader(std::string path) : path_(std::move(path)) { open(); }
+    ~PipeReader() { close(); }
+    void open()
+    {
+        // Non-blocking, so opening never waits for a writer.
+        fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        resume();
+    }
+    // Stops reading: once the pipe is full the writer blocks, as in a driver that hangs.
+    void pause()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    void resume()
+    {
+        stop_ = false;
+        thread_ = std::thread([this] {
+            char buf[65536];
+            while (!stop_) {
+                pollfd p{fd_, POLLIN, 0};
+                if (::poll(&p, 1, 20) > 0)
+                    while (::read(fd_, buf, sizeof buf) > 0) {
+                    }
+            }
+        });
+    }
+    void close()
+    {
+        if (fd_ < 0)
+            return;
+        if (thread_.joinable())
+            pause();
+        ::close(fd_);
+        fd_ = -1;
+    }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Polls the engine's device events until one of `kind` for `device` arrives (false after 10 s,
+// a limit that only guards against a broken driver).
+bool wait_for_event(Engine& engine, DeviceEventKind kind, int device, std::vector<DeviceEvent>& seen)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (DeviceEvent& e : engine.take_device_events()) {
+            seen.push_back(e);
+            if (e.kind == kind && e.device == device)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+TEST(SdlDiskOutput, LostOutputHoldsItsStreamAndPlaysItOnWhenItReturns)
+{
+    std::signal(SIGPIPE, SIG_IGN);  // a write to the closed pipe is how the driver learns of the loss
+    const fs::path fifo = test::temp_dir() / "lost_output.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    PipeReader reader(fifo.string());  // outlives the engine: closing the device writes to it
+    ASSERT_TRUE(reader.ok());
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+    ::unsetenv("SDL_DISKAUDIODELAY");
+    const std::string wav = test::make_tone_wav("lost_output.wav", 0.5, 440, 2.0);
+    ASSERT_FALSE(wav.empty());
+    {
+        EndSignal signal;
+        Engine engine;
+        ASSERT_TRUE(engine.init(1, 44100)) << audio_error_name(engine.last_error());
+        DeviceInfo info;
+        ASSERT_TRUE(engine.device_info(1, info));
+        if (info.silent)
+            GTEST_SKIP() << "SDL has no disk driver here";
+        const AudioHandle h = engine.create_stream(wav, false);
+        ASSERT_NE(h, 0u);
+        ASSERT_NE(engine.set_sync(h, SyncKind::End, on_end, &signal), 0u);
+        ASSERT_TRUE(engine.play(h));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (engine.position_bytes(h) < engine.length_bytes(h) / 4 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+        reader.close();
+        std::vector<DeviceEvent> events;
+        ASSERT_TRUE(wait_for_event(engine, DeviceEventKind::Lost, 1, events));
+        reader.open();  // back before the engine tries the output again (a second later)
+        EXPECT_TRUE(engine.device_lost(1));
+        StreamInfo si;
+        ASSERT_TRUE(engine.stream_info(h, si));
+        EXPECT_TRUE(si.held);
+        EXPECT_EQ(engine.state(h), StreamState::Playing);
+        EXPECT_LT(engine.position_bytes(h), engine.length_bytes(h));
+
+        ASSERT_TRUE(wait_for_event(engine, DeviceEventKind::Returned, 1, events));
+        EXPECT_FALSE(engine.device_lost(1));
+        {
+            std::lock_guard lock(signal.mutex);
+            EXPECT_FALSE(signal.ended) << "the item ended while its output was gone";
+        }
+        {
+            std::unique_lock lock(signal.mutex);
+            ASSERT_TRUE(signal.cv.wait_for(lock, std::chrono::seconds(30), [&] { return signal.ended; }));
+        }
+        EXPECT_EQ(engine.position_bytes(h), engine.length_bytes(h));
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[0].name, "Default");
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+}
+
+TEST(SdlDiskOutput, OutputThatStopsAskingForAudioIsHeldUntilItAsksAgain)
+{
+    const fs::path fifo = test::temp_dir() / "stalled_output.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    PipeReader reader(fifo.string());
+    ASSERT_TRUE(reader.ok());
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+    ::unsetenv("SDL_DISKAUDIODELAY");
+    const std::string wav = test::make_tone_wav("stalled_output.wav", 0.5, 440, 2.0);
+    ASSERT_FALSE(wav.empty());
+    {
+        EndSignal signal;
+        Engine engine;
+        ASSERT_TRUE(engine.init(1, 44100)) << audio_error_name(engine.last_error());
+        DeviceInfo info;
+        ASSERT_TRUE(engine.device_info(1, info));
+        if (info.silent)
+            GTEST_SKIP() << "SDL has no disk driver here";
+        const AudioHandle h = engine.create_stream(wav, false);
+        ASSERT_NE(h, 0u);
+        ASSERT_NE(engine.set_sync(h, SyncKind::End, on_end, &signal), 0u);
+        ASSERT_TRUE(engine.play(h));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (engine.position_bytes(h) < engine.length_bytes(h) / 4 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+        // The driver's write blocks once the pipe is full: SDL never reports anything, its
+        // thread just stops asking for audio.
+        reader.pause();
+        std::vector<DeviceEvent> events;
+        ASSERT_TRUE(wait_for_event(engine, DeviceEventKind::Lost, 1, events));
+        StreamInfo si;
+        ASSERT_TRUE(engine.stream_info(h, si));
+        EXPECT_TRUE(si.held);
+        EXPECT_EQ(engine.state(h), StreamState::Playing);
+        EXPECT_LT(engine.position_bytes(h), engine.length_bytes(h));
+
+        reader.resume();  // the same output asks again: it is taken back, not opened twice
+        ASSERT_TRUE(wait_for_event(engine, DeviceEventKind::Returned, 1, events));
+        {
+            std::lock_guard lock(signal.mutex);
+            EXPECT_FALSE(signal.ended) << "the item ended while its output was stuck";
+        }
+        {
+            std::unique_lock lock(signal.mutex);
+            ASSERT_TRUE(signal.cv.wait_for(lock, std::chrono::seconds(30), [&] { return signal.ended; }));
+        }
+        EXPECT_EQ(engine.position_bytes(h), engine.length_bytes(h));
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+}
+
+TEST(SdlDiskOutput, DefaultWithoutAnyOutputIsReportedSilent)
+{
+    ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        Engine engine;
+        ASSERT_TRUE(engine.init(-1, 44100));
+        DeviceInfo info;
+        ASSERT_TRUE(engine.device_info(1, info));
+        EXPECT_TRUE(info.silent);
+        EXPECT_TRUE(info.initialised);
+        EXPECT_FALSE(engine.device_lost(1));  // silent from the start: nothing was lost
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace
