@@ -97,6 +97,8 @@ void TMainForm::createSubsystems()
         if (QWidget *b = cartButton(cart))
             b->setFocus();
     };
+    browser_ = std::make_unique<FileBrowser>(cfg, ctx_.clock, ctx_.dialogs, this);
+    browser_->catalogue = [this](const QString &key) { return ctx_.fm_msg ? ctx_.fm_msg->text(key) : QString(); };
     connect(Timer1, &QTimer::timeout, this, [this] { player1_->TimerTick(); });
     connect(Timer2, &QTimer::timeout, this, [this] { player2_->TimerTick(); });
     connect(Timer_duploclick, &QTimer::timeout, this, [this] { firing_->Timer_duploclickTimer(); });
@@ -277,6 +279,7 @@ void TMainForm::FormShow()
     // 1. The browser's folder.
     cfg.diretorio = addslash(cfg.diretorio);
     dir_old = cfg.diretorio;
+    browser_->changedir(cfg.diretorio);
 
     // 2. First run: the configuration dialog comes first; leaving it without OK ends the program.
     const IniFile ini(ctx_.paths.settingsFile());

@@ -2,6 +2,7 @@
 // design sizes are fixed here so the layout rules and the language files can find them.
 #include "main_form.h"
 
+#include "browser/browser_panel.h"
 #include "carts/cart_wall_view.h"
 #include "players/player_view.h"
 #include "players/switches_view.h"
@@ -164,6 +165,7 @@ void TMainForm::buildPanels()
         browserColumn->addWidget(panel(name, browser));
     browserColumn->addWidget(panel("Panel_filelist", browser), 1);
     browserColumn->addWidget(panel("Panel_rodape_direito", browser));
+    placeBrowser(browser);
 
     vSplitter_->addWidget(left);
     vSplitter_->addWidget(right);
@@ -172,6 +174,22 @@ void TMainForm::buildPanels()
     vSplitter_->setSizes({745, 400});
 
     setCentralWidget(central);
+}
+
+void TMainForm::placeBrowser(QWidget *column)
+{
+    browserPanel_ = new BrowserPanel(*browser_, cfg, column);
+    const std::pair<const char *, QWidget *> parts[] = {
+        {"Panel_directorylistbox", browserPanel_->folderRow()},
+        {"Panel_sub", browserPanel_->filterRow()},
+        {"Panel_filelist", browserPanel_->listArea()},
+    };
+    for (const auto &[name, part] : parts) {
+        auto *holder = column->findChild<QFrame *>(QString::fromLatin1(name));
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(part);
+    }
 }
 
 } // namespace qv

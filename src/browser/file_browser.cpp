@@ -106,7 +106,7 @@ void FileBrowser::startScan()
         });
         // The rows found, also after an Esc, are sorted by name; a refresh asked for in the
         // meantime makes the sort pointless.
-        std::vector<int> order = discardScan_ ? std::vector<int>{} : sortedOrder(*all, kColName, true, discardScan_);
+        std::vector<int> order = discardScan_ ? std::vector<int>{} : sortedOrder(*all, kListName, true, discardScan_);
         QMetaObject::invokeMethod(this, [this, gen, order = std::move(order)] { scanDone(gen, order); },
                                   Qt::QueuedConnection);
     });
@@ -117,8 +117,8 @@ void FileBrowser::scanDone(int generation, std::vector<int> order)
     if (generation == model_.generation() && order.size() == size_t(model_.rowCount()))
         model_.reorder(order);
     ascendente = true;
-    model_.sortColumn = kColName;
-    emit sortChanged(kColName, true);
+    model_.sortColumn = kListName;
+    emit sortChanged(kListName, true);
     lblNumberFound = model_.rowCount();
     emit countChanged(lblNumberFound);
     procurando = false;
@@ -333,7 +333,7 @@ void FileBrowser::vst_filelistboxHeaderClick(int column)
         cancel_sort = true;
         return;
     }
-    if ((column == kColDuration && !le_duracao) || column >= kColumnCount) {
+    if ((column == kListDuration && !le_duracao) || column >= kListColumns) {
         model_.sortColumn = -1;
         emit sortChanged(-1, ascendente);
         return;
@@ -358,7 +358,7 @@ void FileBrowser::startSort(int column, bool ascending, bool)
     workers_.start([this, rows, column, ascending, gen] {
         // A duration sort first reads every duration still unknown, on two threads.
         std::vector<std::pair<int, qint64>> read;
-        if (column == kColDuration) {
+        if (column == kListDuration) {
             std::atomic<size_t> next{0};
             std::vector<std::vector<std::pair<int, qint64>>> found(2);
             auto readSome = [&](int worker) {

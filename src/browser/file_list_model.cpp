@@ -7,15 +7,15 @@ namespace qv {
 QString cellText(const TFileListData &row, int column, bool readDurations, bool showDirectory, const QString &pixelSize)
 {
     switch (column) {
-    case kColName:
+    case kListName:
         return row.nome_sempath;
-    case kColDuration:
+    case kListDuration:
         if (row.duration > 0)
             return us_to_text(row.duration);
         if (row.duration < 0)
             return QStringLiteral("invalid");
         return QString();
-    case kColSize:
+    case kListSize:
         if (row.size == -1)
             return QStringLiteral("invalid");
         if (row.imgidx == kKindPicture) {
@@ -26,11 +26,11 @@ QString cellText(const TFileListData &row, int column, bool readDurations, bool 
         if (row.hasDuration())
             return row.size != 0 ? QString::number(row.size) : QString();
         return QString();
-    case kColDate:
+    case kListDate:
         if (row.data_mod.size() == 19)
             return row.data_mod.mid(8, 2) + row.data_mod.mid(4, 3) + u'/' + row.data_mod.left(4) + row.data_mod.mid(10);
         return row.data_mod;
-    case kColDirectory:
+    case kListDirectory:
         return showDirectory ? row.dir : QString();
     default:
         return QString();
@@ -46,7 +46,7 @@ int FileListModel::rowCount(const QModelIndex &parent) const
 
 int FileListModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : kColumnCount;
+    return parent.isValid() ? 0 : kListColumns;
 }
 
 QVariant FileListModel::data(const QModelIndex &index, int role) const
@@ -58,27 +58,27 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     Extra &ex = extra_[size_t(r)];
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole) {
         if (role == Qt::EditRole)
-            return index.column() == kColName ? row.nome_sempath : QVariant();
+            return index.column() == kListName ? row.nome_sempath : QVariant();
         // A drawn cell that needs the file read asks for it once; the answer repaints it.
-        if (index.column() == kColDuration && readDurations_ && row.duration == 0 && row.hasDuration() && !ex.durationAsked) {
+        if (index.column() == kListDuration && readDurations_ && row.duration == 0 && row.hasDuration() && !ex.durationAsked) {
             ex.durationAsked = true;
             if (needFacts)
                 needFacts(r, FactsFor::Duration);
         }
-        if (index.column() == kColSize && readDurations_ && row.imgidx == kKindPicture && row.size >= 0
+        if (index.column() == kListSize && readDurations_ && row.imgidx == kKindPicture && row.size >= 0
             && ex.pixelSize.isEmpty() && !ex.sizeAsked) {
             ex.sizeAsked = true;
             if (needFacts)
                 needFacts(r, FactsFor::PictureSize);
         }
         const QString text = cellText(row, index.column(), readDurations_, showDirectory_, ex.pixelSize);
-        if (role == Qt::AccessibleTextRole && index.column() == kColName && row.isFolderRow())
+        if (role == Qt::AccessibleTextRole && index.column() == kListName && row.isFolderRow())
             return text + (row.imgidx == kKindParent ? tr(" (parent folder)") : tr(" (folder)"));
         return text;
     }
-    if (role == Qt::DecorationRole && index.column() == kColName && iconFor)
+    if (role == Qt::DecorationRole && index.column() == kListName && iconFor)
         return iconFor(row.imgidx);
-    if (role == Qt::TextAlignmentRole && index.column() == kColSize)
+    if (role == Qt::TextAlignmentRole && index.column() == kListSize)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
@@ -88,13 +88,13 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal)
         return {};
     static const char *const captions[] = {"Name", "Duration", "Size (kB)", "Date Modified", "Directory"};
-    if (section < 0 || section >= kColumnCount)
+    if (section < 0 || section >= kListColumns)
         return {};
     if (role == Qt::DisplayRole)
         return QString::fromLatin1(captions[section]);
-    if (role == Qt::ToolTipRole && section == kColSize)
+    if (role == Qt::ToolTipRole && section == kListSize)
         return QStringLiteral("Duration sort may take time the first time, click again or press ESC to abort the sort.");
-    if (role == Qt::TextAlignmentRole && section >= kColSize)
+    if (role == Qt::TextAlignmentRole && section >= kListSize)
         return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
     return {};
 }
@@ -104,14 +104,14 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-    if (index.column() == kColName)
+    if (index.column() == kListName)
         f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool FileListModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || index.column() != kColName || index.row() >= int(rows_.size()))
+    if (role != Qt::EditRole || !index.isValid() || index.column() != kListName || index.row() >= int(rows_.size()))
         return false;
     const QString name = value.toString().left(1023);
     if (name == rows_[size_t(index.row())].nome_sempath)
@@ -123,7 +123,7 @@ bool FileListModel::setData(const QModelIndex &index, const QVariant &value, int
 
 void FileListModel::repaintRow(int r)
 {
-    emit dataChanged(index(r, 0), index(r, kColumnCount - 1));
+    emit dataChanged(index(r, 0), index(r, kListColumns - 1));
 }
 
 void FileListModel::setName(int r, const QString &name)
@@ -203,7 +203,7 @@ void FileListModel::setReadDurations(bool on)
         return;
     readDurations_ = on;
     if (!rows_.empty())
-        emit dataChanged(index(0, kColDuration), index(int(rows_.size()) - 1, kColSize));
+        emit dataChanged(index(0, kListDuration), index(int(rows_.size()) - 1, kListSize));
 }
 
 void FileListModel::setShowDirectory(bool on)
@@ -212,7 +212,7 @@ void FileListModel::setShowDirectory(bool on)
         return;
     showDirectory_ = on;
     if (!rows_.empty())
-        emit dataChanged(index(0, kColDirectory), index(int(rows_.size()) - 1, kColDirectory));
+        emit dataChanged(index(0, kListDirectory), index(int(rows_.size()) - 1, kListDirectory));
 }
 
 } // namespace qv

@@ -38,7 +38,7 @@ std::vector<int> sortedOrder(const std::vector<TFileListData> &rows, int column,
     std::iota(order.begin(), order.end(), 0);
     const int sign = ascending ? 1 : -1;
 
-    if (column == kColName) {
+    if (column == kListName) {
         QCollator collator{QLocale()};
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::vector<QCollatorSortKey> keys;
@@ -46,7 +46,8 @@ std::vector<int> sortedOrder(const std::vector<TFileListData> &rows, int column,
         for (const TFileListData &r : rows) {
             if (cancel.load(std::memory_order_relaxed))
                 return {};
-            keys.push_back(collator.sortKey(r.nome_sempath));
+            // Folded first: a collator of the C locale ignores the case setting.
+            keys.push_back(collator.sortKey(r.nome_sempath.toCaseFolded()));
         }
         const bool ok = stableSort(order, cancel, [&](int a, int b) {
             const TFileListData &ra = rows[size_t(a)], &rb = rows[size_t(b)];
@@ -57,7 +58,7 @@ std::vector<int> sortedOrder(const std::vector<TFileListData> &rows, int column,
         return ok ? order : std::vector<int>{};
     }
 
-    if (column == kColDirectory) {
+    if (column == kListDirectory) {
         const bool ok = stableSort(order, cancel, [&](int a, int b) {
             return sign * QString::compare(rows[size_t(a)].dir, rows[size_t(b)].dir, Qt::CaseInsensitive) < 0;
         });
@@ -71,9 +72,9 @@ std::vector<int> sortedOrder(const std::vector<TFileListData> &rows, int column,
     auto fileLess = [&](int a, int b) {
         const TFileListData &ra = rows[size_t(a)], &rb = rows[size_t(b)];
         switch (column) {
-        case kColDuration:
+        case kListDuration:
             return ascending ? ra.duration < rb.duration : rb.duration < ra.duration;
-        case kColSize:
+        case kListSize:
             return ascending ? ra.size < rb.size : rb.size < ra.size;
         default:
             return sign * QString::compare(ra.data_mod, rb.data_mod, Qt::CaseInsensitive) < 0;

@@ -9,7 +9,7 @@
 namespace qv {
 
 // Column numbers of the list.
-enum FileListColumn { kColName = 0, kColDuration = 1, kColSize = 2, kColDate = 3, kColDirectory = 4, kColumnCount = 5 };
+enum FileListColumn { kListName = 0, kListDuration = 1, kListSize = 2, kListDate = 3, kListDirectory = 4, kListColumns = 5 };
 
 // The new order of `rows` (indexes into it) sorted by `column`. Names compare without
 // regard to case by the locale's rules, folder rows staying above file rows in both

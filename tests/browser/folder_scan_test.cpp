@@ -142,8 +142,8 @@ TEST_F(BrowserTest, KindsAndSizesFromTheFile)
         EXPECT_EQ(r->data_mod.size(), 19) << r->data_mod.toStdString();
     }
     // A size of 0 shows as an empty cell.
-    EXPECT_EQ(cellText(*rowNamed("y.png"), kColSize, false, false), QString());
-    EXPECT_EQ(cellText(*rowNamed("x.MP3"), kColSize, false, false), QStringLiteral("1"));
+    EXPECT_EQ(cellText(*rowNamed("y.png"), kListSize, false, false), QString());
+    EXPECT_EQ(cellText(*rowNamed("x.MP3"), kListSize, false, false), QStringLiteral("1"));
 }
 
 TEST_F(BrowserTest, SubListsFilesOfEveryFolderAndNoFolderRows)
@@ -163,7 +163,7 @@ TEST_F(BrowserTest, SubListsFilesOfEveryFolderAndNoFolderRows)
         EXPECT_TRUE(r.isFile()) << r.nome_sempath.toStdString();
     ASSERT_TRUE(rowNamed("deep.mp3"));
     EXPECT_EQ(rowNamed("deep.mp3")->dir, root + "a/b/c/");
-    EXPECT_EQ(cellText(*rowNamed("deep.mp3"), kColDirectory, false, browser.sub()), root + "a/b/c/");
+    EXPECT_EQ(cellText(*rowNamed("deep.mp3"), kListDirectory, false, browser.sub()), root + "a/b/c/");
     EXPECT_EQ(browser.model().rowCount(), 4);
 }
 
