@@ -99,6 +99,13 @@ void TMainForm::createSubsystems()
     };
     browser_ = std::make_unique<FileBrowser>(cfg, ctx_.clock, ctx_.dialogs, this);
     browser_->catalogue = [this](const QString &key) { return ctx_.fm_msg ? ctx_.fm_msg->text(key) : QString(); };
+    loader_ = std::make_unique<CartLoader>(*wall_, *channels_, *engine_, tags_, cfg, ctx_.dialogs);
+    loader_->catalogue = browser_->catalogue;
+    loader_->playerFileLabel = [this](int ch) { return (ch == 1 ? player1_ : player2_)->display.title; };
+    loader_->ejectPlayer = [this](int ch) { (ch == 1 ? player1_ : player2_)->bt_ejectClick(); };
+    loader_->loadNextPlayer = [this](int ch) { (ch == 1 ? player1_ : player2_)->carrega_nextplay(); };
+    // Painting goes on between the rows of a Copy; the operator's input waits for its end.
+    loader_->processEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     connect(Timer1, &QTimer::timeout, this, [this] { player1_->TimerTick(); });
     connect(Timer2, &QTimer::timeout, this, [this] { player2_->TimerTick(); });
     connect(Timer_duploclick, &QTimer::timeout, this, [this] { firing_->Timer_duploclickTimer(); });

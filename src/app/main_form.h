@@ -6,6 +6,7 @@
 #include "audio/audio_channels.h"
 #include "audio/tags/tag_services.h"
 #include "browser/file_browser.h"
+#include "carts/cart_loading.h"
 #include "carts/cart_wall.h"
 #include "core/settings.h"
 #include "core/ticker.h"
@@ -72,6 +73,7 @@ public:
     Sequencer &sequencer() { return *sequencer_; }
     PlayLog &playLog() { return *playLog_; }
     FileBrowser &browser() { return *browser_; }
+    CartLoader &loader() { return *loader_; }
     class BrowserPanel *browserPanel() { return browserPanel_; }
 
     // Thin entry points under the names the rest of the program uses.
@@ -119,6 +121,7 @@ private:
     std::unique_ptr<Sequencer> sequencer_;
     class CartWallView *wallView_ = nullptr;
     std::unique_ptr<FileBrowser> browser_;
+    std::unique_ptr<CartLoader> loader_;
     class BrowserPanel *browserPanel_ = nullptr;
     void placeBrowser(QWidget *column);
     void rememberNormalGeometry();

@@ -3,12 +3,14 @@
 #include "main_form.h"
 
 #include "browser/browser_panel.h"
+#include "browser/file_list_view.h"
 #include "carts/cart_wall_view.h"
 #include "players/player_view.h"
 #include "players/switches_view.h"
 #include "controls/volume_bar.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSlider>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -133,6 +135,8 @@ void TMainForm::buildPanels()
     wallTools_->insertWidget(2, wallView->tools());
     wallTools_->insertSpacing(3, 16);
     wallTools_->insertWidget(4, new SwitchesView(*sequencer_, cfg, shared_, top));
+    connect(wallView, &CartWallView::droppedOnCart, this,
+            [this](int n, const QMimeData &mime) { loader_->dropOnCart(n, mime); });
     connect(wallView, &CartWallView::cartClicked, this, [this](int n, bool ctrl) { firing_->bt_cart1Click(n, ctrl); });
     QFrame *footer = panel("C_Panel_Rodape", hSplitter_);
     footer->setMinimumHeight(90);
@@ -190,6 +194,10 @@ void TMainForm::placeBrowser(QWidget *column)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(part);
     }
+    FileListView *list = browserPanel_->list();
+    loader_->deselectFocusedRow = [list] { list->deselect(list->focusedRow()); };
+    connect(browserPanel_, &BrowserPanel::copyClicked, this,
+            [this, list] { browserPanel_->copyButton()->setEnabled(loader_->bt_copyClick(*list)); });
 }
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "browser/file_list_view.h"
 
+#include "browser/file_row_mime.h"
 #include "core/drag_mime.h"
 
 #include <QApplication>
@@ -16,22 +17,6 @@
 #include <array>
 
 namespace qv {
-
-QByteArray encodeFileRow(const TFileListData &row)
-{
-    QByteArray out;
-    QDataStream s(&out, QIODevice::WriteOnly);
-    s << row.imgidx << row.tipo << row.nome_sempath << row.ext << row.duration << row.size << row.data_mod << row.dir;
-    return out;
-}
-
-bool decodeFileRow(const QByteArray &data, TFileListData *row)
-{
-    QDataStream s(data);
-    s >> row->imgidx >> row->tipo >> row->nome_sempath >> row->ext >> row->duration >> row->size >> row->data_mod
-        >> row->dir;
-    return s.status() == QDataStream::Ok;
-}
 
 FileListView::FileListView(FileBrowser &browser, AppSettings &cfg, QWidget *parent)
     : QTreeView(parent), browser_(browser), cfg_(cfg)
@@ -189,14 +174,22 @@ void FileListView::enterEvent(QEnterEvent *event)
         setFocus(Qt::MouseFocusReason);
 }
 
-void FileListView::startDrag(Qt::DropActions)
+QMimeData *FileListView::dragData() const
 {
     // A drag loads the focused row, whatever else is selected.
     const int row = focusedRow();
     if (row < 0)
-        return;
+        return nullptr;
     auto *mime = new QMimeData;
     mime->setData(QString::fromLatin1(kMimeFileListRow), encodeFileRow(browser_.model().row(row)));
+    return mime;
+}
+
+void FileListView::startDrag(Qt::DropActions)
+{
+    QMimeData *mime = dragData();
+    if (!mime)
+        return;
     auto *drag = new QDrag(this);
     drag->setMimeData(mime);
     drag->exec(Qt::CopyAction);

@@ -6,6 +6,8 @@
 
 #include <QTreeView>
 
+class QMimeData;
+
 namespace qv {
 
 class FileListView : public QTreeView, public FileListSelection {
@@ -18,6 +20,9 @@ public:
     TFileListData rowData(int row) const override;
     void deselect(int row) override;
     int focusedRow() const override;
+
+    // What a drag of the list carries: the focused row.
+    QMimeData *dragData() const;
 
     // The pop-up menu's items.
     void rename_listboxClick();
@@ -43,9 +48,5 @@ private:
     FileBrowser &browser_;
     AppSettings &cfg_;
 };
-
-// The MIME data of a drag of the focused list row, and reading it back.
-QByteArray encodeFileRow(const TFileListData &row);
-bool decodeFileRow(const QByteArray &data, TFileListData *row);
 
 } // namespace qv

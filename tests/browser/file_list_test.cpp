@@ -1,6 +1,7 @@
 // What the list shows, how it sorts, reads durations, renames and deletes.
 #include "browser_fixture.h"
 #include "browser/file_list_view.h"
+#include "browser/file_row_mime.h"
 #include "browser_fixture.h"
 #include "core/drag_mime.h"
 #include "support/tone_files.h"
@@ -280,13 +281,22 @@ TEST_F(BrowserTest, DoubleClicksAndKeys)
     EXPECT_TRUE(browser.abort);
 }
 
-TEST_F(BrowserTest, DragCarriesTheFocusedRow)
+TEST_F(BrowserTest, DragOfSeveralRowsCarriesTheFocusedOne)
 {
     writeFile(root + "a.mp3");
     writeFile(root + "b.mp3");
+    writeFile(root + "c.mp3");
     open(root);
+    FileListView view(browser, cfg);
+    auto rowOf = [&](const char *n) { return int(rowNamed(n) - &browser.model().rows()[0]); };
+    view.selectionModel()->setCurrentIndex(browser.model().index(rowOf("b.mp3"), 0), QItemSelectionModel::NoUpdate);
+    for (const char *n : {"a.mp3", "b.mp3", "c.mp3"})
+        view.selectionModel()->select(browser.model().index(rowOf(n), 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(view.selectedRows().size(), 3u);
+    std::unique_ptr<QMimeData> mime(view.dragData());
+    ASSERT_TRUE(mime);
     TFileListData back;
-    ASSERT_TRUE(decodeFileRow(encodeFileRow(*rowNamed("b.mp3")), &back));
+    ASSERT_TRUE(decodeFileRow(mime->data(QString::fromLatin1(kMimeFileListRow)), &back));
     EXPECT_EQ(back.fullPath(), root + "b.mp3");
     EXPECT_EQ(back.imgidx, kKindAudio);
     EXPECT_EQ(back.ext, ".mp3");
