@@ -99,6 +99,7 @@ void TMainForm::createSubsystems()
     };
     browser_ = std::make_unique<FileBrowser>(cfg, ctx_.clock, ctx_.dialogs, this);
     browser_->catalogue = [this](const QString &key) { return ctx_.fm_msg ? ctx_.fm_msg->text(key) : QString(); };
+    favourites_ = std::make_unique<Favourites>(cfg, ctx_.dialogs, ctx_.paths.settingsFile(), this);
     loader_ = std::make_unique<CartLoader>(*wall_, *channels_, *engine_, tags_, cfg, ctx_.dialogs);
     loader_->catalogue = browser_->catalogue;
     loader_->playerFileLabel = [this](int ch) { return (ch == 1 ? player1_ : player2_)->display.title; };
@@ -286,6 +287,7 @@ void TMainForm::FormShow()
     // 1. The browser's folder.
     cfg.diretorio = addslash(cfg.diretorio);
     dir_old = cfg.diretorio;
+    favourites_->load();
     browser_->changedir(cfg.diretorio);
 
     // 2. First run: the configuration dialog comes first; leaving it without OK ends the program.

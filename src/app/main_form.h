@@ -5,6 +5,7 @@
 #include "app_context.h"
 #include "audio/audio_channels.h"
 #include "audio/tags/tag_services.h"
+#include "browser/favourites.h"
 #include "browser/file_browser.h"
 #include "carts/cart_loading.h"
 #include "carts/cart_wall.h"
@@ -122,6 +123,7 @@ private:
     class CartWallView *wallView_ = nullptr;
     std::unique_ptr<FileBrowser> browser_;
     std::unique_ptr<CartLoader> loader_;
+    std::unique_ptr<Favourites> favourites_;
     class BrowserPanel *browserPanel_ = nullptr;
     void placeBrowser(QWidget *column);
     void rememberNormalGeometry();

@@ -182,7 +182,7 @@ void TMainForm::buildPanels()
 
 void TMainForm::placeBrowser(QWidget *column)
 {
-    browserPanel_ = new BrowserPanel(*browser_, cfg, column);
+    browserPanel_ = new BrowserPanel(*browser_, cfg, column, favourites_.get());
     const std::pair<const char *, QWidget *> parts[] = {
         {"Panel_directorylistbox", browserPanel_->folderRow()},
         {"Panel_sub", browserPanel_->filterRow()},

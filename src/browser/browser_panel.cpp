@@ -1,9 +1,14 @@
 #include "browser/browser_panel.h"
 
+#include "browser/favourites_view.h"
 #include "browser/file_list_view.h"
 #include "core/drag_mime.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -36,14 +41,56 @@ QToolButton *iconButton(QWidget *parent, const char *name, QStyle::StandardPixma
     return b;
 }
 
+// Drags the folder shown onto a favourite tab.
+class FolderDragHandle : public QToolButton {
+public:
+    FolderDragHandle(FileBrowser &browser, QWidget *parent) : QToolButton(parent), browser_(browser)
+    {
+        setObjectName(QStringLiteral("bt_dragfolder"));
+        setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+        setToolTip(tr("Drag this folder onto a favourite tab"));
+        setAccessibleName(tr("Current folder, drag onto a favourite tab"));
+        setAutoRaise(true);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        pressPos_ = e->position().toPoint();
+        QToolButton::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (!(e->buttons() & Qt::LeftButton)
+            || (e->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance())
+            return;
+        setDown(false);
+        auto *mime = new QMimeData;
+        mime->setData(QString::fromLatin1(kMimeFavouriteFolder), browser_.currentFolder().toUtf8());
+        auto *drag = new QDrag(this);
+        drag->setMimeData(mime);
+        drag->exec(Qt::CopyAction);
+    }
+
+private:
+    FileBrowser &browser_;
+    QPoint pressPos_;
+};
+
 } // namespace
 
-BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *parentWidget)
+BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *parentWidget, Favourites *favourites)
     : QObject(parentWidget), browser_(browser)
 {
     // --- folder row
     folderRow_ = new QWidget(parentWidget);
-    auto *folderLayout = new QHBoxLayout(folderRow_);
+    auto *folderColumn = new QVBoxLayout(folderRow_);
+    folderColumn->setContentsMargins(0, 0, 0, 0);
+    folderColumn->setSpacing(2);
+    if (favourites)
+        folderColumn->addWidget(makeFavouritesRow(*favourites, browser, folderRow_));
+    auto *folderLayout = new QHBoxLayout;
+    folderColumn->addLayout(folderLayout);
     folderLayout->setContentsMargins(0, 0, 0, 0);
     folderLayout->setSpacing(2);
     files_ = iconButton(folderRow_, "bt_files", QStyle::SP_DirHomeIcon, QStringLiteral("Mostra pasta de arquivos/scripts"),
@@ -56,6 +103,9 @@ BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *pare
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo_->setMinimumContentsLength(10);
     auto *refresh = iconButton(folderRow_, "bt_refresh", QStyle::SP_BrowserReload, QStringLiteral("refresh"), tr("Refresh the list"));
+    // The folder shown, to drag onto a favourite tab.
+    auto *dragFolder = new FolderDragHandle(browser, folderRow_);
+    folderLayout->addWidget(dragFolder);
     folderLayout->addWidget(files_);
     folderLayout->addWidget(combo_, 1);
     folderLayout->addWidget(refresh);

@@ -22,9 +22,10 @@ class FileListView;
 class BrowserPanel : public QObject {
     Q_OBJECT
 public:
-    BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *parentWidget);
+    // With `favourites`, its tabs sit above the folder combo.
+    BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *parentWidget, class Favourites *favourites = nullptr);
 
-    QWidget *folderRow() const { return folderRow_; }   // combo, scripts and refresh buttons
+    QWidget *folderRow() const { return folderRow_; }   // favourites, combo, scripts and refresh buttons
     QWidget *filterRow() const { return filterRow_; }   // filter, Tudo, Hoje, Sub, Duration, counter, Copy
     QWidget *listArea() const { return listArea_; }     // the list and the letter tabs
     FileListView *list() const { return list_; }

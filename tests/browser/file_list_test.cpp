@@ -234,7 +234,14 @@ TEST_F(BrowserTest, RenameNeverOverwritesAndGoesThroughTheXName)
 
 TEST_F(BrowserTest, DeleteAsksThenRemovesSelectedFilesOnlyAndRescans)
 {
+    // The desktop's trash of this test, not the user's.
+    QDir().mkpath(root + "share");
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(root + "share"));
+    struct Restore {
+        QByteArray value;
+        ~Restore() { value.isEmpty() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", value); }
+    } restore{oldDataHome};
     writeFile(root + "d/one.mp3");
     writeFile(root + "d/two.mp3");
     writeFile(root + "d/keep.mp3");
