@@ -5,7 +5,7 @@
 //     list shown in a tree view;
 //  3. reading the durations of 1,000 real files (the shared samples repeated) as a
 //     Duration sort does, against a loop of `ffprobe` over the same files.
-// Usage: bench_browser [work folder] (default /tmp/qv-browser-bench); other arguments are ignored.
+// Usage: bench_browser [work folder] [--scan-only] (default /tmp/qv-browser-bench); other arguments are ignored.
 #include "browser/file_browser.h"
 #include "browser/file_list_view.h"
 #include "browser/folder_scan.h"
@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -83,6 +84,15 @@ double runMs(const QString &program, const QStringList &args)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// CPU time of the calling thread: on a machine shared with other work the wall-clock gap
+// between two ticks also counts time the thread waited for a core.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -96,12 +106,15 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString work = argc > 1 && argv[1][0] != '-' ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/qv-browser-bench");
+    bool scanOnly = false;
+    for (int i = 1; i < argc; ++i)
+        scanOnly |= QByteArray(argv[i]) == "--scan-only";
     const QString tree = work + "/tree";
     makeTree(tree);
 
     // --- 1. scan against find (warm cache for both; median of five runs each)
     runMs("find", {tree, "-type", "f", "-printf", "%f\\n"});
-    std::vector<double> findRuns, rawRuns, refreshRuns, busyRuns;
+    std::vector<double> findRuns, rawRuns, refreshRuns, busyRuns, cpuRuns;
     qsizetype rawRows = 0;
     int listed = 0;
     for (int i = 0; i < 5; ++i)
@@ -121,7 +134,8 @@ int main(int argc, char **argv)
     FileBrowser browser(cfg, clock, dialogs);
     FileListView view(browser, cfg);
     view.resize(900, 700);
-    view.show();
+    if (qgetenv("QV_BENCH_NO_VIEW").isEmpty())
+        view.show();
     for (int i = 0; i < 5; ++i) {
         cfg.diretorio = tree + "/";
         browser.ck_subClick(true);
@@ -129,12 +143,15 @@ int main(int argc, char **argv)
         // The window thread's longest busy stretch: the largest gap between ticks of a timer
         // that wants to run all the time.
         QElapsedTimer since;
-        double longest = 0;
+        double longest = 0, longestCpu = 0, cpuSince = threadCpuMs();
         QTimer probeTimer;
         probeTimer.setInterval(0);
         QObject::connect(&probeTimer, &QTimer::timeout, [&] {
             longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
             since.restart();
+            const double cpu = threadCpuMs();
+            longestCpu = std::max(longestCpu, cpu - cpuSince);
+            cpuSince = cpu;
         });
         QEventLoop loop;
         QObject::connect(&browser, &FileBrowser::scanFinished, &loop, &QEventLoop::quit);
@@ -142,14 +159,24 @@ int main(int argc, char **argv)
         t.start();
         since.start();
         probeTimer.start();
+        cpuSince = threadCpuMs();
         browser.refresh_file_list();
         longest = std::max(longest, double(since.nsecsElapsed()) / 1e6); // the call itself
+        longestCpu = std::max(longestCpu, threadCpuMs() - cpuSince);
         since.restart();
+        cpuSince = threadCpuMs();
         loop.exec();
         refreshRuns.push_back(double(t.nsecsElapsed()) / 1e6);
         probeTimer.stop();
         busyRuns.push_back(longest);
+        cpuRuns.push_back(longestCpu);
         listed = browser.model().rowCount();
+    }
+    {
+        QElapsedTimer lt;
+        lt.start();
+        view.doItemsLayout();
+        std::printf("one layout of the tree view with %d rows: %.1f ms\n", browser.model().rowCount(), double(lt.nsecsElapsed()) / 1e6);
     }
     const double find = median(findRuns), raw = median(rawRuns), refresh = median(refreshRuns);
     std::printf("\nscan of %s with Sub (%d rows listed; median of 5)\n", qPrintable(tree), listed);
@@ -159,6 +186,11 @@ int main(int argc, char **argv)
     std::printf("  refresh until listed and sorted    %8.1f ms   ratio %.2fx   (goal <= 1.5x)\n", refresh, refresh / find);
     std::printf("  longest window-thread stretch      %8.1f ms   (worst of 5: %.1f ms; goal <= 50 ms)\n",
                 median(busyRuns), *std::max_element(busyRuns.begin(), busyRuns.end()));
+    std::printf("    of it on the thread's own CPU    %8.1f ms   (worst of 5: %.1f ms)\n", median(cpuRuns),
+                *std::max_element(cpuRuns.begin(), cpuRuns.end()));
+
+    if (scanOnly)
+        return 0;
 
     // --- 3. durations of 1,000 real files
     const QString samples = QStringLiteral(QV_SAMPLES_DIR);

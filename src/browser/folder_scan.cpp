@@ -6,7 +6,10 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -36,10 +39,25 @@ QString formatModified(qint64 secondsSinceEpoch)
     struct tm parts {};
     if (!localtime_r(&t, &parts))
         return QStringLiteral("1970/01/01 00:00:00");
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1,
-                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-    return QString::fromLatin1(text);
+    const int year = std::clamp(parts.tm_year + 1900, 0, 9999);
+    char16_t text[19];
+    auto two = [&](int at, int v) {
+        text[at] = char16_t(u'0' + v / 10);
+        text[at + 1] = char16_t(u'0' + v % 10);
+    };
+    two(0, year / 100);
+    two(2, year % 100);
+    text[4] = u'/';
+    two(5, parts.tm_mon + 1);
+    text[7] = u'/';
+    two(8, parts.tm_mday);
+    text[10] = u' ';
+    two(11, parts.tm_hour);
+    text[13] = u':';
+    two(14, parts.tm_min);
+    text[16] = u':';
+    two(17, parts.tm_sec);
+    return QString(reinterpret_cast<const QChar *>(text), 19);
 }
 
 namespace {
@@ -78,6 +96,34 @@ QString extensionOf(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? QString() : name.mid(dot).toLower();
+}
+
+// Whether a raw file name can have a listed extension at all: every listed extension is
+// plain ASCII of at most five characters, so most other files are passed over before
+// their names are converted.
+bool mayBeListed(const char *name)
+{
+    const char *dot = std::strrchr(name, '.');
+    if (!dot)
+        return false;
+    const size_t len = std::strlen(dot);
+    if (len < 2 || len > 6)
+        return false;
+    char ext[8];
+    for (size_t i = 0; i < len; ++i) {
+        const unsigned char c = static_cast<unsigned char>(dot[i]);
+        if (c >= 0x80)
+            return false;
+        ext[i] = char(std::tolower(c));
+    }
+    ext[len] = ';';
+    static const QByteArray listed = kListedExtensions.toLatin1();
+    const QByteArrayView key(ext, qsizetype(len + 1));
+    for (qsizetype at = listed.indexOf(key); at >= 0; at = listed.indexOf(key, at + 1)) {
+        if (at == 0 || listed.at(at - 1) == ';')
+            return true;
+    }
+    return false;
 }
 
 bool isDirectory(int dirFd, const dirent *e)
@@ -132,6 +178,11 @@ void scanOne(const QByteArray &path, const QString &mask, bool recursive, ScanSt
                 st.add(std::move(row));
             }
         } else if (!dotdot) {
+            if (!mayBeListed(n)) {
+                if (st.abort.load(std::memory_order_relaxed))
+                    break;
+                continue;
+            }
             const QString name = QString::fromUtf8(n);
             if (filtering && !passesFilter(name, mask))
                 continue;
