@@ -151,6 +151,23 @@ BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *pare
     filterLayout->addWidget(duration_);
     filterLayout->addWidget(count_);
     filterLayout->addWidget(copy_);
+    auto *fontSpin = new QWidget(filterRow_);
+    fontSpin->setObjectName(QStringLiteral("bt_resize_fontes_filelist"));
+    fontSpin->setToolTip(QStringLiteral("Change filelist font size"));
+    auto *fontColumn = new QVBoxLayout(fontSpin);
+    fontColumn->setContentsMargins(0, 0, 0, 0);
+    fontColumn->setSpacing(0);
+    auto *fontUp = new QToolButton(fontSpin);
+    fontUp->setArrowType(Qt::UpArrow);
+    fontUp->setFixedSize(18, 11);
+    fontUp->setAccessibleName(tr("Larger file list font"));
+    auto *fontDown = new QToolButton(fontSpin);
+    fontDown->setArrowType(Qt::DownArrow);
+    fontDown->setFixedSize(18, 11);
+    fontDown->setAccessibleName(tr("Smaller file list font"));
+    fontColumn->addWidget(fontUp);
+    fontColumn->addWidget(fontDown);
+    filterLayout->addWidget(fontSpin);
 
     // --- the list and its letter tabs
     listArea_ = new QWidget(parentWidget);
@@ -219,6 +236,8 @@ BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *pare
         browser_.directorylistbox1Change(path);
     });
     connect(copy_, &QPushButton::clicked, this, &BrowserPanel::copyClicked);
+    connect(fontUp, &QToolButton::clicked, list_, &FileListView::Font_maior_listboxClick);
+    connect(fontDown, &QToolButton::clicked, list_, &FileListView::Font_menor_listboxClick);
     connect(&browser, &FileBrowser::copyRequested, this, &BrowserPanel::copyClicked);
     connect(&browser, &FileBrowser::copyEnabled, copy_, &QPushButton::setEnabled);
     connect(list_, &FileListView::selectionEmptied, copy_, [this](bool empty) { copy_->setEnabled(!empty); });
