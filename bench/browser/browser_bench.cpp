@@ -8,6 +8,7 @@
 // Usage: bench_browser [work folder] [--scan-only] (default /tmp/qv-browser-bench); other arguments are ignored.
 #include "browser/file_browser.h"
 #include "browser/file_list_view.h"
+#include "browser/file_sort.h"
 #include "browser/folder_scan.h"
 #include "browser/media_probe.h"
 
@@ -177,6 +178,10 @@ int main(int argc, char **argv)
         lt.start();
         view.doItemsLayout();
         std::printf("one layout of the tree view with %d rows: %.1f ms\n", browser.model().rowCount(), double(lt.nsecsElapsed()) / 1e6);
+        const std::atomic<bool> never{false};
+        lt.restart();
+        const auto order = sortedOrder(browser.model().rows(), kListName, true, never);
+        std::printf("sort of %zu rows by name (on the worker): %.1f ms\n", order.size(), double(lt.nsecsElapsed()) / 1e6);
     }
     const double find = median(findRuns), raw = median(rawRuns), refresh = median(refreshRuns);
     std::printf("\nscan of %s with Sub (%d rows listed; median of 5)\n", qPrintable(tree), listed);
