@@ -461,6 +461,8 @@ bool FileBrowser::renameRow(int row, const QString &newName)
     if (row < 0 || row >= model_.rowCount())
         return false;
     const TFileListData r = model_.row(row);
+    if (r.imgidx == kKindParent)
+        return false;
     const QString name = newName.left(1023);
     if (name == r.nome_sempath)
         return true;

@@ -104,7 +104,8 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-    if (index.column() == kListName)
+    // The ".." entry names the folder above, which is not the list's to rename.
+    if (index.column() == kListName && index.row() < int(rows_.size()) && rows_[size_t(index.row())].imgidx != kKindParent)
         f |= Qt::ItemIsEditable;
     return f;
 }

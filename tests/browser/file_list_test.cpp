@@ -232,6 +232,17 @@ TEST_F(BrowserTest, RenameNeverOverwritesAndGoesThroughTheXName)
     }
 }
 
+TEST_F(BrowserTest, TheParentRowIsNeverRenamed)
+{
+    QDir().mkpath(root + "inner");
+    open(root + "inner");
+    const int up = int(rowNamed("..") - &browser.model().rows()[0]);
+    EXPECT_FALSE(browser.model().flags(browser.model().index(up, kListName)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(browser.renameRow(up, "moved"));
+    EXPECT_TRUE(QFileInfo(root + "inner").isDir());
+    EXPECT_FALSE(QFileInfo::exists(root + "inner/xmoved"));
+}
+
 TEST_F(BrowserTest, DeleteAsksThenRemovesSelectedFilesOnlyAndRescans)
 {
     // The desktop's trash of this test, not the user's.
