@@ -98,6 +98,16 @@ void TMainForm::createSubsystems()
         if (QWidget *b = cartButton(cart))
             b->setFocus();
     };
+    browser_ = std::make_unique<FileBrowser>(cfg, ctx_.clock, ctx_.dialogs, this);
+    browser_->catalogue = [this](const QString &key) { return ctx_.fm_msg ? ctx_.fm_msg->text(key) : QString(); };
+    favourites_ = std::make_unique<Favourites>(cfg, ctx_.dialogs, ctx_.paths.settingsFile(), this);
+    loader_ = std::make_unique<CartLoader>(*wall_, *channels_, *engine_, tags_, cfg, ctx_.dialogs);
+    loader_->catalogue = browser_->catalogue;
+    loader_->playerFileLabel = [this](int ch) { return (ch == 1 ? player1_ : player2_)->display.title; };
+    loader_->ejectPlayer = [this](int ch) { (ch == 1 ? player1_ : player2_)->bt_ejectClick(); };
+    loader_->loadNextPlayer = [this](int ch) { (ch == 1 ? player1_ : player2_)->carrega_nextplay(); };
+    // Painting goes on between the rows of a Copy; the operator's input waits for its end.
+    loader_->processEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     connect(Timer1, &QTimer::timeout, this, [this] { player1_->TimerTick(); });
     connect(Timer2, &QTimer::timeout, this, [this] { player2_->TimerTick(); });
     connect(Timer_duploclick, &QTimer::timeout, this, [this] { firing_->Timer_duploclickTimer(); });
@@ -283,6 +293,8 @@ void TMainForm::FormShow()
     // 1. The browser's folder.
     cfg.diretorio = addslash(cfg.diretorio);
     dir_old = cfg.diretorio;
+    favourites_->load();
+    browser_->changedir(cfg.diretorio);
 
     // 2. First run: the configuration dialog comes first; leaving it without OK ends the program.
     const IniFile ini(ctx_.paths.settingsFile());

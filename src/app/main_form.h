@@ -5,6 +5,9 @@
 #include "app_context.h"
 #include "audio/audio_channels.h"
 #include "audio/tags/tag_services.h"
+#include "browser/favourites.h"
+#include "browser/file_browser.h"
+#include "carts/cart_loading.h"
 #include "carts/cart_wall.h"
 #include "core/settings.h"
 #include "core/ticker.h"
@@ -70,6 +73,9 @@ public:
     TagServices &tags() { return tags_; }
     Sequencer &sequencer() { return *sequencer_; }
     PlayLog &playLog() { return *playLog_; }
+    FileBrowser &browser() { return *browser_; }
+    CartLoader &loader() { return *loader_; }
+    class BrowserPanel *browserPanel() { return browserPanel_; }
 
     // Thin entry points under the names the rest of the program uses.
     void bt_cart1Click(int n, bool ctrlHeld = false) { firing_->bt_cart1Click(n, ctrlHeld); }
@@ -115,6 +121,11 @@ private:
     std::unique_ptr<PlayLog> playLog_;
     std::unique_ptr<Sequencer> sequencer_;
     class CartWallView *wallView_ = nullptr;
+    std::unique_ptr<FileBrowser> browser_;
+    std::unique_ptr<CartLoader> loader_;
+    std::unique_ptr<Favourites> favourites_;
+    class BrowserPanel *browserPanel_ = nullptr;
+    void placeBrowser(QWidget *column);
     void rememberNormalGeometry();
 
     bool formShowDone_ = false;

@@ -2,12 +2,15 @@
 // design sizes are fixed here so the layout rules and the language files can find them.
 #include "main_form.h"
 
+#include "browser/browser_panel.h"
+#include "browser/file_list_view.h"
 #include "carts/cart_wall_view.h"
 #include "players/player_view.h"
 #include "players/switches_view.h"
 #include "controls/volume_bar.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QSlider>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -132,6 +135,8 @@ void TMainForm::buildPanels()
     wallTools_->insertWidget(2, wallView->tools());
     wallTools_->insertSpacing(3, 16);
     wallTools_->insertWidget(4, new SwitchesView(*sequencer_, cfg, shared_, top));
+    connect(wallView, &CartWallView::droppedOnCart, this,
+            [this](int n, const QMimeData &mime) { loader_->dropOnCart(n, mime); });
     connect(wallView, &CartWallView::cartClicked, this, [this](int n, bool ctrl) { firing_->bt_cart1Click(n, ctrl); });
     QFrame *footer = panel("C_Panel_Rodape", hSplitter_);
     footer->setMinimumHeight(90);
@@ -164,6 +169,7 @@ void TMainForm::buildPanels()
         browserColumn->addWidget(panel(name, browser));
     browserColumn->addWidget(panel("Panel_filelist", browser), 1);
     browserColumn->addWidget(panel("Panel_rodape_direito", browser));
+    placeBrowser(browser);
 
     vSplitter_->addWidget(left);
     vSplitter_->addWidget(right);
@@ -172,6 +178,26 @@ void TMainForm::buildPanels()
     vSplitter_->setSizes({745, 400});
 
     setCentralWidget(central);
+}
+
+void TMainForm::placeBrowser(QWidget *column)
+{
+    browserPanel_ = new BrowserPanel(*browser_, cfg, column, favourites_.get());
+    const std::pair<const char *, QWidget *> parts[] = {
+        {"Panel_directorylistbox", browserPanel_->folderRow()},
+        {"Panel_sub", browserPanel_->filterRow()},
+        {"Panel_filelist", browserPanel_->listArea()},
+    };
+    for (const auto &[name, part] : parts) {
+        auto *holder = column->findChild<QFrame *>(QString::fromLatin1(name));
+        auto *layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(part);
+    }
+    FileListView *list = browserPanel_->list();
+    loader_->deselectFocusedRow = [list] { list->deselect(list->focusedRow()); };
+    connect(browserPanel_, &BrowserPanel::copyClicked, this,
+            [this, list] { browserPanel_->copyButton()->setEnabled(loader_->bt_copyClick(*list)); });
 }
 
 } // namespace qv

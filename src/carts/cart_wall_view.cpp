@@ -4,7 +4,12 @@
 #include "controls/click_label.h"
 #include "controls/torv_par_button.h"
 
+#include "core/drag_mime.h"
+
 #include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,19 +22,53 @@ namespace qv {
 
 namespace {
 
-// A cart button that reports the mouse moving over it.
+// A cart button that reports the mouse moving over it, can be dragged onto another cart
+// and takes whatever is dropped on it.
 class WallButton : public TorvParButton {
 public:
     std::function<void()> onMouseMove;
+    std::function<void(const QMimeData &)> onDrop;
+    int number = 0;
     using TorvParButton::TorvParButton;
 
 protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::LeftButton)
+            pressPos_ = e->position().toPoint();
+        TorvParButton::mousePressEvent(e);
+    }
     void mouseMoveEvent(QMouseEvent *e) override
     {
         if (onMouseMove)
             onMouseMove();
+        if ((e->buttons() & Qt::LeftButton) && isDown()
+            && (e->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+            // Dragged, not clicked: the button lets go without firing.
+            setDown(false);
+            auto *mime = new QMimeData;
+            mime->setData(QString::fromLatin1(kMimeCart), QByteArray::number(number));
+            auto *drag = new QDrag(this);
+            drag->setMimeData(mime);
+            drag->exec(Qt::MoveAction | Qt::CopyAction);
+            return;
+        }
         TorvParButton::mouseMoveEvent(e);
     }
+    void dragEnterEvent(QDragEnterEvent *e) override { e->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent *e) override { e->acceptProposedAction(); }
+    void dropEvent(QDropEvent *e) override
+    {
+        e->acceptProposedAction();
+        // Ours or not: a cart dropped on itself is no move.
+        if (e->source() == this)
+            return;
+        if (onDrop && e->mimeData())
+            onDrop(*e->mimeData());
+    }
+
+private:
+    QPoint pressPos_;
 };
 
 QString colourCss(BgrColor c)
@@ -147,6 +186,10 @@ QWidget *CartWallView::makeCart(int n)
     QFont bf(QStringLiteral("Arial"));
     bf.setPixelSize(13);
     button->setFont(bf);
+    button->number = n;
+    button->setAcceptDrops(true);
+    button->setAccessibleName(QStringLiteral("Cart %1").arg(n));
+    button->onDrop = [this, n](const QMimeData &mime) { emit droppedOnCart(n, mime); };
     button->onMouseMove = [this, n, button] {
         button->setFocus();
         wall_.bt_cart1MouseMove(n);

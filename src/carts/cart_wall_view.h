@@ -8,6 +8,7 @@
 #include <array>
 
 class QLabel;
+class QMimeData;
 class QLineEdit;
 class QPushButton;
 
@@ -29,6 +30,8 @@ public:
 signals:
     // A cart button was clicked: the players decide what happens.
     void cartClicked(int n, bool ctrlHeld);
+    // Something was dropped on cart n: another cart, a list row, files from the desktop...
+    void droppedOnCart(int n, const QMimeData &mime);
 
 private:
     QWidget *makeCart(int n);

@@ -1,0 +1,282 @@
+#include "browser/browser_panel.h"
+
+#include "browser/favourites_view.h"
+#include "browser/file_list_view.h"
+#include "core/drag_mime.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+const QString kOtherFolder = QStringLiteral("Other folder…");
+
+QToolButton *iconButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &hint,
+                        const QString &accessible)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setToolTip(hint);
+    b->setAccessibleName(accessible);
+    b->setAutoRaise(true);
+    return b;
+}
+
+// Drags the folder shown onto a favourite tab.
+class FolderDragHandle : public QToolButton {
+public:
+    FolderDragHandle(FileBrowser &browser, QWidget *parent) : QToolButton(parent), browser_(browser)
+    {
+        setObjectName(QStringLiteral("bt_dragfolder"));
+        setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+        setToolTip(tr("Drag this folder onto a favourite tab"));
+        setAccessibleName(tr("Current folder, drag onto a favourite tab"));
+        setAutoRaise(true);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        pressPos_ = e->position().toPoint();
+        QToolButton::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if (!(e->buttons() & Qt::LeftButton)
+            || (e->position().toPoint() - pressPos_).manhattanLength() < QApplication::startDragDistance())
+            return;
+        setDown(false);
+        auto *mime = new QMimeData;
+        mime->setData(QString::fromLatin1(kMimeFavouriteFolder), browser_.currentFolder().toUtf8());
+        auto *drag = new QDrag(this);
+        drag->setMimeData(mime);
+        drag->exec(Qt::CopyAction);
+    }
+
+private:
+    FileBrowser &browser_;
+    QPoint pressPos_;
+};
+
+} // namespace
+
+BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *parentWidget, Favourites *favourites)
+    : QObject(parentWidget), browser_(browser)
+{
+    // --- folder row
+    folderRow_ = new QWidget(parentWidget);
+    auto *folderColumn = new QVBoxLayout(folderRow_);
+    folderColumn->setContentsMargins(0, 0, 0, 0);
+    folderColumn->setSpacing(2);
+    if (favourites)
+        folderColumn->addWidget(makeFavouritesRow(*favourites, browser, folderRow_));
+    auto *folderLayout = new QHBoxLayout;
+    folderColumn->addLayout(folderLayout);
+    folderLayout->setContentsMargins(0, 0, 0, 0);
+    folderLayout->setSpacing(2);
+    files_ = iconButton(folderRow_, "bt_files", QStyle::SP_DirHomeIcon, QStringLiteral("Mostra pasta de arquivos/scripts"),
+                        tr("Scripts folder and back"));
+    files_->setCheckable(true);
+    combo_ = new QComboBox(folderRow_);
+    combo_->setObjectName(QStringLiteral("DirectoryListBox1"));
+    combo_->setAccessibleName(tr("Folder"));
+    combo_->setMaxVisibleItems(20);
+    combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo_->setMinimumContentsLength(10);
+    auto *refresh = iconButton(folderRow_, "bt_refresh", QStyle::SP_BrowserReload, QStringLiteral("refresh"), tr("Refresh the list"));
+    // The folder shown, to drag onto a favourite tab.
+    auto *dragFolder = new FolderDragHandle(browser, folderRow_);
+    folderLayout->addWidget(dragFolder);
+    folderLayout->addWidget(files_);
+    folderLayout->addWidget(combo_, 1);
+    folderLayout->addWidget(refresh);
+
+    // --- filter row
+    filterRow_ = new QWidget(parentWidget);
+    auto *filterLayout = new QHBoxLayout(filterRow_);
+    filterLayout->setContentsMargins(0, 0, 0, 0);
+    filterLayout->setSpacing(4);
+    filter_ = new QLineEdit(filterRow_);
+    filter_->setObjectName(QStringLiteral("Filtro"));
+    filter_->setAccessibleName(tr("Filter"));
+    filter_->setPlaceholderText(tr("filter"));
+    filter_->setClearButtonEnabled(true);
+    auto *all = new QPushButton(QStringLiteral("Tudo"), filterRow_);
+    all->setObjectName(QStringLiteral("bt_showall"));
+    all->setToolTip(QStringLiteral("Mostra todos os arquivos"));
+    all->setAccessibleName(tr("Show all files"));
+    auto *today = new QPushButton(QStringLiteral("Hoje"), filterRow_);
+    today->setObjectName(QStringLiteral("bt_today"));
+    today->setToolTip(QStringLiteral("Mostra os arquivos de hoje (mmdd...)"));
+    today->setAccessibleName(tr("Show today's files"));
+    sub_ = new QCheckBox(QStringLiteral("Sub"), filterRow_);
+    sub_->setObjectName(QStringLiteral("ck_sub"));
+    sub_->setAccessibleName(tr("Include sub-folders"));
+    duration_ = new QCheckBox(QStringLiteral("Duration"), filterRow_);
+    duration_->setObjectName(QStringLiteral("ck_duration"));
+    duration_->setToolTip(QStringLiteral("Read all audio durations (slow)"));
+    duration_->setAccessibleName(tr("Read durations"));
+    count_ = new QLabel(QStringLiteral("0"), filterRow_);
+    count_->setObjectName(QStringLiteral("lblNumberFound"));
+    count_->setAccessibleName(tr("Files found"));
+    count_->setMinimumWidth(48);
+    count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    copy_ = new QPushButton(tr("Copy"), filterRow_);
+    copy_->setObjectName(QStringLiteral("bt_copy"));
+    copy_->setAccessibleName(tr("Copy the selected files into the carts"));
+    copy_->setEnabled(false);
+    filterLayout->addWidget(filter_, 1);
+    filterLayout->addWidget(all);
+    filterLayout->addWidget(today);
+    filterLayout->addWidget(sub_);
+    filterLayout->addWidget(duration_);
+    filterLayout->addWidget(count_);
+    filterLayout->addWidget(copy_);
+    auto *fontSpin = new QWidget(filterRow_);
+    fontSpin->setObjectName(QStringLiteral("bt_resize_fontes_filelist"));
+    fontSpin->setToolTip(QStringLiteral("Change filelist font size"));
+    auto *fontColumn = new QVBoxLayout(fontSpin);
+    fontColumn->setContentsMargins(0, 0, 0, 0);
+    fontColumn->setSpacing(0);
+    auto *fontUp = new QToolButton(fontSpin);
+    fontUp->setArrowType(Qt::UpArrow);
+    fontUp->setFixedSize(18, 11);
+    fontUp->setAccessibleName(tr("Larger file list font"));
+    auto *fontDown = new QToolButton(fontSpin);
+    fontDown->setArrowType(Qt::DownArrow);
+    fontDown->setFixedSize(18, 11);
+    fontDown->setAccessibleName(tr("Smaller file list font"));
+    fontColumn->addWidget(fontUp);
+    fontColumn->addWidget(fontDown);
+    filterLayout->addWidget(fontSpin);
+
+    // --- the list and its letter tabs
+    listArea_ = new QWidget(parentWidget);
+    auto *listLayout = new QHBoxLayout(listArea_);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    list_ = new FileListView(browser, cfg, listArea_);
+    listLayout->addWidget(list_, 1);
+    auto *tabColumn = new QWidget(listArea_);
+    tabColumn->setObjectName(QStringLiteral("TabSet1"));
+    tabColumn->setAccessibleName(tr("Filter by first letter"));
+    auto *tabLayout = new QVBoxLayout(tabColumn);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    tabLayout->setSpacing(0);
+    tabs_ = new QButtonGroup(this);
+    tabs_->setExclusive(true);
+    QStringList letters{QStringLiteral("*")};
+    for (char c = 'A'; c <= 'Z'; ++c)
+        letters << QString(QChar::fromLatin1(c));
+    for (char c = '0'; c <= '9'; ++c)
+        letters << QString(QChar::fromLatin1(c));
+    letters << QString();
+    for (const QString &l : letters) {
+        auto *t = new QToolButton(tabColumn);
+        t->setText(l);
+        t->setCheckable(true);
+        t->setAutoRaise(true);
+        t->setFixedWidth(22);
+        t->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+        t->setAccessibleName(l == QLatin1String("*") ? tr("All letters") : l.isEmpty() ? tr("No letter") : tr("Letter %1").arg(l));
+        tabs_->addButton(t);
+        tabLayout->addWidget(t, 1);
+        connect(t, &QToolButton::clicked, this, [this, l] { browser_.TabSet1Change(l); });
+    }
+    listLayout->addWidget(tabColumn);
+    auto paintTabs = [this, tabColumn] {
+        tabColumn->setStyleSheet(browser_.tabSelectedLime
+                                     ? QStringLiteral("QToolButton { font-size: 8pt; padding: 0; } QToolButton:checked { background: lime; color: black; }")
+                                     : QStringLiteral("QToolButton { font-size: 8pt; padding: 0; } QToolButton:checked { background: #FFFBF0; color: black; }"));
+    };
+    paintTabs();
+
+    // --- wiring
+    connect(filter_, &QLineEdit::textEdited, this, [this](const QString &t) { browser_.FiltroChange(t); });
+    connect(&browser, &FileBrowser::filterTextChanged, this, [this](const QString &t) {
+        if (filter_->text() != t)
+            filter_->setText(t);
+    });
+    connect(all, &QPushButton::clicked, this, [this] { browser_.bt_showallClick(); });
+    connect(today, &QPushButton::clicked, this, [this] { browser_.bt_todayClick(); });
+    connect(sub_, &QCheckBox::clicked, this, [this](bool on) { browser_.ck_subClick(on); });
+    connect(&browser, &FileBrowser::subChanged, sub_, [this](bool on) { sub_->setChecked(on); });
+    connect(duration_, &QCheckBox::clicked, this, [this](bool on) { browser_.ck_durationClick(on); });
+    connect(refresh, &QToolButton::clicked, this, [this] { browser_.bt_refreshClick(); });
+    connect(files_, &QToolButton::clicked, this, [this] {
+        browser_.bt_filesClick();
+        files_->setChecked(browser_.showingScripts);
+    });
+    connect(&browser, &FileBrowser::countChanged, count_, [this](int n) { count_->setText(QString::number(n)); });
+    connect(&browser, &FileBrowser::folderChanged, this, &BrowserPanel::fillFolderCombo);
+    connect(&browser, &FileBrowser::stateChanged, this, paintTabs);
+    connect(combo_, &QComboBox::activated, this, [this](int i) {
+        if (fillingCombo_)
+            return;
+        const QString path = combo_->itemData(i).toString();
+        browser_.directorylistbox1Change(path);
+    });
+    connect(copy_, &QPushButton::clicked, this, &BrowserPanel::copyClicked);
+    connect(fontUp, &QToolButton::clicked, list_, &FileListView::Font_maior_listboxClick);
+    connect(fontDown, &QToolButton::clicked, list_, &FileListView::Font_menor_listboxClick);
+    connect(&browser, &FileBrowser::copyRequested, this, &BrowserPanel::copyClicked);
+    connect(&browser, &FileBrowser::copyEnabled, copy_, &QPushButton::setEnabled);
+    connect(list_, &FileListView::selectionEmptied, copy_, [this](bool empty) { copy_->setEnabled(!empty); });
+
+    browser.pickFolder = [parentWidget](const QString &start) {
+        return QFileDialog::getExistingDirectory(parentWidget, tr("Folder"), start);
+    };
+
+    seconds_ = new QTimer(this);
+    seconds_->setObjectName(QStringLiteral("browserSeconds"));
+    seconds_->setInterval(1000);
+    connect(seconds_, &QTimer::timeout, this, [this] { browser_.secondTick(); });
+    seconds_->start();
+    fillFolderCombo(browser.currentFolder());
+}
+
+void BrowserPanel::fillFolderCombo(const QString &folder)
+{
+    // The folder and the folders above it, then the usual places, then the picker.
+    fillingCombo_ = true;
+    combo_->clear();
+    const QIcon dirIcon = combo_->style()->standardIcon(QStyle::SP_DirIcon);
+    QStringList chain;
+    for (QString f = folder; !f.isEmpty(); f = parentFolder(f))
+        chain.prepend(f);
+    for (int i = 0; i < chain.size(); ++i) {
+        const QString label = QString(i * 2, u' ') + (chain[i] == QLatin1String("/") ? chain[i] : QDir(chain[i]).dirName());
+        combo_->addItem(dirIcon, label, chain[i]);
+    }
+    const int current = combo_->count() - 1;
+    for (const auto loc : {QStandardPaths::HomeLocation, QStandardPaths::MusicLocation, QStandardPaths::DesktopLocation}) {
+        const QString p = QStandardPaths::writableLocation(loc);
+        if (!p.isEmpty() && QFileInfo(p).isDir())
+            combo_->addItem(dirIcon, QStandardPaths::displayName(loc), p);
+    }
+    combo_->addItem(kOtherFolder, QString());
+    combo_->setCurrentIndex(std::max(current, 0));
+    combo_->setToolTip(folder);
+    fillingCombo_ = false;
+}
+
+} // namespace qv

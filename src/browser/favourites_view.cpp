@@ -1,0 +1,151 @@
+#include "browser/favourites_view.h"
+
+#include "browser/file_row_mime.h"
+#include "core/drag_mime.h"
+
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+FavouriteTabBar::FavouriteTabBar(Favourites &favourites, FileBrowser &browser, QWidget *parent)
+    : QTabBar(parent), favourites_(favourites), browser_(browser)
+{
+    setObjectName(QStringLiteral("AdvPageControl1"));
+    setAccessibleName(tr("Favourite folders"));
+    setAcceptDrops(true);
+    setExpanding(false);
+    setUsesScrollButtons(true);
+    setDrawBase(false);
+    setStyleSheet(QStringLiteral("QTabBar::tab { height: 20px; padding: 0 4px; }"
+                                 "QTabBar::tab:selected { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 yellow, stop:1 orange); color: black; }"));
+    connect(&favourites, &Favourites::changed, this, &FavouriteTabBar::refresh);
+    connect(this, &QTabBar::currentChanged, this, [this](int i) {
+        if (!refreshing_)
+            favourites_.setActive(i);
+    });
+    connect(&browser, &FileBrowser::favouriteTabCleared, this, [this] { favourites_.setActive(-1); });
+    refresh();
+}
+
+void FavouriteTabBar::refresh()
+{
+    refreshing_ = true;
+    const auto &tabs = favourites_.tabs();
+    while (count() > int(tabs.size()))
+        removeTab(count() - 1);
+    while (count() < int(tabs.size()))
+        addTab(QString());
+    for (int i = 0; i < count(); ++i) {
+        setTabText(i, tabs[size_t(i)].caption);
+        setTabToolTip(i, tabs[size_t(i)].hint);
+        setAccessibleTabName(i, tabs[size_t(i)].hint.isEmpty() ? tr("Favourite %1, free").arg(i + 1)
+                                                                 : tr("Favourite %1: %2").arg(i + 1).arg(tabs[size_t(i)].hint));
+    }
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSize(favourites_.fontSize());
+    setFont(f);
+    setCurrentIndex(favourites_.active());
+    refreshing_ = false;
+}
+
+QString FavouriteTabBar::folderOf(const QMimeData &mime)
+{
+    if (mime.hasFormat(QString::fromLatin1(kMimeFileListRow))) {
+        TFileListData row;
+        if (decodeFileRow(mime.data(QString::fromLatin1(kMimeFileListRow)), &row))
+            return Favourites::folderOfRow(row);
+        return QString();
+    }
+    if (mime.hasFormat(QString::fromLatin1(kMimeFavouriteFolder))) {
+        QString folder = QString::fromUtf8(mime.data(QString::fromLatin1(kMimeFavouriteFolder)));
+        if (folder.size() > 1 && folder.endsWith(u'/'))
+            folder.chop(1);
+        return folder;
+    }
+    return QString();
+}
+
+void FavouriteTabBar::dragEnterEvent(QDragEnterEvent *e)
+{
+    e->acceptProposedAction();
+}
+
+void FavouriteTabBar::dragMoveEvent(QDragMoveEvent *e)
+{
+    e->acceptProposedAction();
+}
+
+void FavouriteTabBar::dropEvent(QDropEvent *e)
+{
+    const int index = tabAt(e->position().toPoint());
+    if (index < 0 || !e->mimeData())
+        return;
+    e->acceptProposedAction();
+    favourites_.AdvPageControl1DragDrop(index, folderOf(*e->mimeData()), &browser_.dir_old);
+}
+
+void FavouriteTabBar::mouseReleaseEvent(QMouseEvent *e)
+{
+    QTabBar::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton) {
+        const QString folder = favourites_.folderToOpen();
+        if (!folder.isEmpty())
+            browser_.changedir(folder);
+    } else if (e->button() == Qt::RightButton) {
+        const int index = tabAt(e->position().toPoint());
+        if (favourites_.clearArmed && index >= 0)
+            favourites_.rightRelease(index);
+        else
+            showMenu(e->globalPosition().toPoint());
+    }
+}
+
+void FavouriteTabBar::showMenu(const QPoint &globalPos)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PopupMenu_tabsheet"));
+    menu.setAccessibleName(tr("Favourite folders menu"));
+    QAction *clear = menu.addAction(tr("Clear"));
+    clear->setCheckable(true);
+    clear->setChecked(favourites_.clearArmed);
+    connect(clear, &QAction::toggled, this, [this](bool on) { favourites_.clearArmed = on; });
+    menu.addAction(tr("Font +"), &favourites_, &Favourites::Font_maior_tabsheetClick);
+    menu.addAction(tr("Font -"), &favourites_, &Favourites::Font_menor_tabsheetClick);
+    menu.exec(globalPos);
+}
+
+QWidget *makeFavouritesRow(Favourites &favourites, FileBrowser &browser, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    h->addWidget(new FavouriteTabBar(favourites, browser, row), 1);
+    auto *updown = new QWidget(row);
+    updown->setObjectName(QStringLiteral("VrUpDown1"));
+    auto *v = new QVBoxLayout(updown);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    auto *up = new QToolButton(updown);
+    up->setArrowType(Qt::UpArrow);
+    up->setAccessibleName(QObject::tr("Add a favourite tab"));
+    up->setFixedSize(18, 11);
+    auto *down = new QToolButton(updown);
+    down->setArrowType(Qt::DownArrow);
+    down->setAccessibleName(QObject::tr("Remove the last favourite tab"));
+    down->setFixedSize(18, 11);
+    v->addWidget(up);
+    v->addWidget(down);
+    h->addWidget(updown);
+    QObject::connect(up, &QToolButton::clicked, &favourites, &Favourites::VrUpDown1UpClick);
+    QObject::connect(down, &QToolButton::clicked, &favourites, &Favourites::VrUpDown1DownClick);
+    return row;
+}
+
+} // namespace qv

@@ -1,0 +1,262 @@
+#include "browser/file_list_view.h"
+
+#include "browser/file_row_mime.h"
+#include "core/drag_mime.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDataStream>
+#include <QDrag>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QStyle>
+
+#include <algorithm>
+#include <array>
+
+namespace qv {
+
+FileListView::FileListView(FileBrowser &browser, AppSettings &cfg, QWidget *parent)
+    : QTreeView(parent), browser_(browser), cfg_(cfg)
+{
+    setObjectName(QStringLiteral("vst_filelistbox"));
+    setAccessibleName(tr("File list"));
+    setAccessibleDescription(tr("Enter copies the selected files into the carts, F2 renames, Delete deletes."));
+    setModel(&browser.model());
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setItemsExpandable(false);
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setAlternatingRowColors(false);
+    setStyleSheet(QStringLiteral(
+        "QTreeView { background: black; color: #C0DCC0; gridline-color: #303030; }"
+        "QTreeView::item:selected { color: lime; background: #203820; }"
+        "QTreeView::item:hover { color: lime; }"
+        "QTreeView QLineEdit { background: black; color: lime; }"));
+
+    auto *h = header();
+    h->setSectionsClickable(true);
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(kListName, Qt::AscendingOrder);
+    h->setStretchLastSection(true);
+    h->setMinimumSectionSize(50);
+    setColumnWidth(kListName, cfg.flb_name_width);
+    setColumnWidth(kListDuration, cfg.flb_size_width);
+    setColumnWidth(kListSize, cfg.flb_date_width);
+    setColumnWidth(kListDate, cfg.flb_dir_width);
+    connect(h, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        switch (section) {
+        case kListName: cfg_.flb_name_width = size; break;
+        case kListDuration: cfg_.flb_size_width = size; break;
+        case kListSize: cfg_.flb_date_width = size; break;
+        case kListDate: cfg_.flb_dir_width = size; break;
+        default: break;
+        }
+    });
+    connect(h, &QHeaderView::sectionClicked, this, [this](int section) {
+        if (QApplication::mouseButtons() & ~Qt::LeftButton)
+            return;
+        browser_.vst_filelistboxHeaderClick(section);
+    });
+    connect(&browser, &FileBrowser::sortChanged, this, &FileListView::showSortMark);
+    connect(&browser, &FileBrowser::sortFinished, this, [this] { unsetCursor(); });
+    connect(&browser, &FileBrowser::stateChanged, this, [this] {
+        if (browser_.sorting)
+            setCursor(Qt::BusyCursor);
+        else
+            unsetCursor();
+    });
+    connect(&browser, &FileBrowser::focusList, this, [this] { setFocus(); });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) { browser_.vst_filelistboxClick(i.row()); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &i) { browser_.vst_filelistboxDblClick(i.row()); });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { emit selectionEmptied(!selectionModel()->hasSelection()); });
+
+    const QStyle *st = style();
+    const std::array<QIcon, 6> icons = {
+        st->standardIcon(QStyle::SP_MediaVolume),            // audio
+        st->standardIcon(QStyle::SP_MediaPlay),              // video
+        st->standardIcon(QStyle::SP_FileDialogContentsView), // picture
+        st->standardIcon(QStyle::SP_FileDialogDetailedView), // script and others
+        st->standardIcon(QStyle::SP_DirIcon),                // folder
+        st->standardIcon(QStyle::SP_FileDialogToParent),     // ".."
+    };
+    browser.model().iconFor = [icons](qint32 kind) -> QVariant {
+        return kind >= 0 && kind < qint32(icons.size()) ? QVariant(icons[size_t(kind)]) : QVariant();
+    };
+    applyFontSize(std::min(cfg.flb_font_size, 14));
+}
+
+std::vector<int> FileListView::selectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex &i : selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+TFileListData FileListView::rowData(int row) const
+{
+    return browser_.model().row(row);
+}
+
+void FileListView::deselect(int row)
+{
+    selectionModel()->select(model()->index(row, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
+int FileListView::focusedRow() const
+{
+    return currentIndex().isValid() ? currentIndex().row() : -1;
+}
+
+void FileListView::showSortMark(int column, bool ascending)
+{
+    if (column < 0) {
+        header()->setSortIndicator(-1, Qt::AscendingOrder);
+        return;
+    }
+    header()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void FileListView::keyPressEvent(QKeyEvent *event)
+{
+    // Enter and Escape act when the key is let go; Delete asks first.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_F2:
+        event->accept();
+        return;
+    case Qt::Key_Delete:
+        event->accept();
+        delete_listboxClick();
+        return;
+    default:
+        QTreeView::keyPressEvent(event);
+    }
+}
+
+void FileListView::keyReleaseEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        browser_.enterKey();
+        break;
+    case Qt::Key_F2:
+        rename_listboxClick();
+        break;
+    case Qt::Key_Escape:
+        browser_.escapeKey();
+        break;
+    default:
+        QTreeView::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void FileListView::enterEvent(QEnterEvent *event)
+{
+    QTreeView::enterEvent(event);
+    if (!browser_.renaming && state() != QAbstractItemView::EditingState)
+        setFocus(Qt::MouseFocusReason);
+}
+
+QMimeData *FileListView::dragData() const
+{
+    // A drag loads the focused row, whatever else is selected.
+    const int row = focusedRow();
+    if (row < 0)
+        return nullptr;
+    auto *mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kMimeFileListRow), encodeFileRow(browser_.model().row(row)));
+    return mime;
+}
+
+void FileListView::startDrag(Qt::DropActions)
+{
+    QMimeData *mime = dragData();
+    if (!mime)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
+}
+
+bool FileListView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (!index.isValid())
+        return QTreeView::edit(index, trigger, event);
+    // Only the name is edited, whichever cell was clicked; once at a time.
+    const QModelIndex name = index.sibling(index.row(), kListName);
+    if (state() == QAbstractItemView::EditingState)
+        return false;
+    const bool started = QTreeView::edit(name, trigger, event);
+    if (started)
+        browser_.renaming = true;
+    return started;
+}
+
+void FileListView::rename_listboxClick()
+{
+    if (currentIndex().isValid())
+        edit(currentIndex(), QAbstractItemView::EditKeyPressed, nullptr);
+}
+
+void FileListView::applyFontSize(int points)
+{
+    QFont f(QStringLiteral("Verdana"));
+    f.setPointSize(std::max(points, 6));
+    setFont(f);
+    cfg_.flb_font_size = f.pointSize();
+}
+
+void FileListView::Font_maior_listboxClick()
+{
+    applyFontSize(font().pointSize() + 2);
+    browser_.refresh_file_list();
+}
+
+void FileListView::Font_menor_listboxClick()
+{
+    applyFontSize(font().pointSize() - 2);
+    browser_.refresh_file_list();
+}
+
+void FileListView::delete_listboxClick()
+{
+    browser_.deleteRows(selectedRows());
+}
+
+void FileListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // A right click selects the row under it first.
+    const QModelIndex at = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+    if (at.isValid() && !selectionModel()->isSelected(at))
+        setCurrentIndex(at);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PopupMenu_listbox"));
+    menu.setAccessibleName(tr("File list menu"));
+    menu.addAction(tr("Rename"), this, &FileListView::rename_listboxClick);
+    QAction *tag = menu.addAction(tr("Mp3 Tag"));
+    tag->setEnabled(false); // the tag editor is not part of this program yet
+    menu.addAction(tr("Font +"), this, &FileListView::Font_maior_listboxClick);
+    menu.addAction(tr("Font -"), this, &FileListView::Font_menor_listboxClick);
+    menu.addSeparator();
+    menu.addAction(tr("Delete"), this, &FileListView::delete_listboxClick);
+    menu.exec(event->globalPos());
+}
+
+} // namespace qv

@@ -1,0 +1,52 @@
+#pragma once
+// The file list on screen: a tree view over the browser's model, the source of drags onto
+// carts, with the keys, the header sorts, the in-place rename and the pop-up menu.
+#include "browser/file_browser.h"
+#include "browser/file_list_selection.h"
+
+#include <QTreeView>
+
+class QMimeData;
+
+namespace qv {
+
+class FileListView : public QTreeView, public FileListSelection {
+    Q_OBJECT
+public:
+    FileListView(FileBrowser &browser, AppSettings &cfg, QWidget *parent = nullptr);
+
+    // FileListSelection
+    std::vector<int> selectedRows() const override;
+    TFileListData rowData(int row) const override;
+    void deselect(int row) override;
+    int focusedRow() const override;
+
+    // What a drag of the list carries: the focused row.
+    QMimeData *dragData() const;
+
+    // The pop-up menu's items.
+    void rename_listboxClick();
+    void Font_maior_listboxClick();
+    void Font_menor_listboxClick();
+    void delete_listboxClick();
+
+signals:
+    void selectionEmptied(bool empty);
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void applyFontSize(int points);
+    void showSortMark(int column, bool ascending);
+
+    FileBrowser &browser_;
+    AppSettings &cfg_;
+};
+
+} // namespace qv

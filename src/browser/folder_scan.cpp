@@ -1,0 +1,236 @@
+#include "browser/folder_scan.h"
+
+#include "browser/ascii_fold.h"
+#include "core/extension_lists.h"
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <ctime>
+#include <set>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv {
+
+qint32 kindOfExtension(const QString &ext)
+{
+    if (extensionInList(ext, kAudioExtensions))
+        return kKindAudio;
+    if (extensionInList(ext, kPictureExtensions))
+        return kKindPicture;
+    if (extensionInList(ext, kVideoExtensions))
+        return kKindVideo;
+    return kKindOther;
+}
+
+QString formatModified(qint64 secondsSinceEpoch)
+{
+    const time_t t = static_cast<time_t>(secondsSinceEpoch);
+    struct tm parts {};
+    if (!localtime_r(&t, &parts))
+        return QStringLiteral("1970/01/01 00:00:00");
+    const int year = std::clamp(parts.tm_year + 1900, 0, 9999);
+    char16_t text[19];
+    auto two = [&](int at, int v) {
+        text[at] = char16_t(u'0' + v / 10);
+        text[at + 1] = char16_t(u'0' + v % 10);
+    };
+    two(0, year / 100);
+    two(2, year % 100);
+    text[4] = u'/';
+    two(5, parts.tm_mon + 1);
+    text[7] = u'/';
+    two(8, parts.tm_mday);
+    text[10] = u' ';
+    two(11, parts.tm_hour);
+    text[13] = u':';
+    two(14, parts.tm_min);
+    text[16] = u':';
+    two(17, parts.tm_sec);
+    return QString(reinterpret_cast<const QChar *>(text), 19);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct ScanState {
+    const std::atomic<bool> &abort;
+    const std::function<void(RowBatch &&)> &deliver;
+    int batchRows;
+    Clock::duration batchTime;
+    RowBatch pending;
+    Clock::time_point lastDelivery = Clock::now();
+    qsizetype delivered = 0;
+    std::set<std::pair<dev_t, ino_t>> visited;
+
+    void add(TFileListData &&row)
+    {
+        pending.push_back(std::move(row));
+        if (qsizetype(pending.size()) >= batchRows || ((pending.size() & 63) == 0 && Clock::now() - lastDelivery >= batchTime))
+            flush();
+    }
+    void flush()
+    {
+        lastDelivery = Clock::now();
+        if (pending.empty())
+            return;
+        delivered += qsizetype(pending.size());
+        RowBatch out;
+        out.swap(pending);
+        deliver(std::move(out));
+    }
+};
+
+QString extensionOf(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot).toLower();
+}
+
+// Whether a raw file name can have a listed extension at all: every listed extension is
+// plain ASCII of at most five characters, so most other files are passed over before
+// their names are converted.
+bool mayBeListed(const char *name)
+{
+    const char *dot = std::strrchr(name, '.');
+    if (!dot)
+        return false;
+    const size_t len = std::strlen(dot);
+    if (len < 2 || len > 6)
+        return false;
+    char ext[8];
+    for (size_t i = 0; i < len; ++i) {
+        const unsigned char c = static_cast<unsigned char>(dot[i]);
+        if (c >= 0x80)
+            return false;
+        ext[i] = char(std::tolower(c));
+    }
+    ext[len] = ';';
+    static const QByteArray listed = kListedExtensions.toLatin1();
+    const QByteArrayView key(ext, qsizetype(len + 1));
+    for (qsizetype at = listed.indexOf(key); at >= 0; at = listed.indexOf(key, at + 1)) {
+        if (at == 0 || listed.at(at - 1) == ';')
+            return true;
+    }
+    return false;
+}
+
+bool isDirectory(int dirFd, const dirent *e)
+{
+    if (e->d_type == DT_DIR)
+        return true;
+    if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+        return false;
+    struct stat sb {};
+    return ::fstatat(dirFd, e->d_name, &sb, 0) == 0 && S_ISDIR(sb.st_mode);
+}
+
+void scanOne(const QByteArray &path, const QString &mask, bool recursive, ScanState &st)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat self {};
+    if (::fstat(fd, &self) != 0 || !st.visited.insert({self.st_dev, self.st_ino}).second) {
+        ::close(fd);
+        return;
+    }
+    DIR *d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return;
+    }
+    const QString dir = QString::fromUtf8(path);
+    const bool atRoot = path == "/";
+    const bool filtering = mask != QLatin1String("*.*");
+    std::vector<QByteArray> subfolders;
+
+    while (const dirent *e = ::readdir(d)) {
+        const char *n = e->d_name;
+        const bool dot = n[0] == '.' && n[1] == '\0';
+        const bool dotdot = n[0] == '.' && n[1] == '.' && n[2] == '\0';
+        if (dot)
+            continue;
+        if (n[0] == '.' && !dotdot)
+            continue; // hidden
+        if (isDirectory(dirfd(d), e)) {
+            if (recursive) {
+                if (!dotdot)
+                    subfolders.emplace_back(n);
+            } else if (!(dotdot && atRoot)) {
+                TFileListData row;
+                row.tipo = 0;
+                row.nome_sempath = QString::fromUtf8(n);
+                row.dir = dir;
+                row.imgidx = dotdot ? kKindParent : kKindFolder;
+                row.data_mod = dotdot ? QStringLiteral(" ") : QStringLiteral("dir");
+                st.add(std::move(row));
+            }
+        } else if (!dotdot) {
+            if (!mayBeListed(n)) {
+                if (st.abort.load(std::memory_order_relaxed))
+                    break;
+                continue;
+            }
+            const QString name = QString::fromUtf8(n);
+            if (filtering && !passesFilter(name, mask))
+                continue;
+            QString ext = extensionOf(name);
+            if (ext.isEmpty())
+                continue;
+            if (!extensionInList(ext, kListedExtensions)) {
+                if (st.abort.load(std::memory_order_relaxed))
+                    break;
+                continue;
+            }
+            struct stat sb {};
+            if (::fstatat(dirfd(d), n, &sb, 0) != 0)
+                continue; // vanished, or a broken link
+            TFileListData row;
+            row.tipo = 1;
+            row.nome_sempath = name;
+            row.imgidx = kindOfExtension(ext);
+            row.ext = std::move(ext);
+            row.size = qint64(sb.st_size) / 1000;
+            row.dir = dir;
+            row.data_mod = formatModified(sb.st_mtim.tv_sec);
+            st.add(std::move(row));
+        }
+        if (st.abort.load(std::memory_order_relaxed))
+            break;
+    }
+    ::closedir(d);
+
+    for (const QByteArray &sub : subfolders) {
+        if (st.abort.load(std::memory_order_relaxed))
+            return;
+        scanOne(path + sub + '/', mask, recursive, st);
+    }
+}
+
+} // namespace
+
+qsizetype scan_folder(const ScanRequest &req, const std::atomic<bool> &abort,
+                      const std::function<void(RowBatch &&)> &deliver, int batchRows, int batchMs)
+{
+    ScanState st{abort, deliver, batchRows, std::chrono::milliseconds(batchMs), {}, Clock::now(), 0, {}};
+    QByteArray path = req.folder.toUtf8();
+    if (!path.endsWith('/'))
+        path += '/';
+    scanOne(path, req.mask, req.recursive, st);
+    st.flush();
+    return st.delivered;
+}
+
+} // namespace qv

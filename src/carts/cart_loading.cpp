@@ -1,0 +1,429 @@
+#include "carts/cart_loading.h"
+
+#include "browser/file_row_mime.h"
+#include "carts/cart_caption.h"
+#include "carts/duration_number.h"
+#include "core/drag_mime.h"
+#include "core/extension_lists.h"
+#include "core/time_texts.h"
+
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+namespace qv {
+
+namespace {
+
+const QString kTimeEntry = QStringLiteral("=== TIME ===");
+
+QString doubled(const QString &s)
+{
+    QString out = s;
+    return out.replace(u'&', QStringLiteral("&&"));
+}
+
+QString withoutExtension(const QString &name)
+{
+    const QString ext = fileExtension(name);
+    return name.left(name.size() - ext.size());
+}
+
+bool isVideoOrPicture(const QString &name)
+{
+    return inExtensionList(name, kVideoExtensions);
+}
+
+} // namespace
+
+DragSource dragSourceOf(const QMimeData &mime, QStringList *files)
+{
+    DragSource s;
+    if (mime.hasFormat(QString::fromLatin1(kMimeFileListRow))) {
+        if (decodeFileRow(mime.data(QString::fromLatin1(kMimeFileListRow)), &s.row))
+            s.kind = DragSource::FileRow;
+        return s;
+    }
+    if (mime.hasFormat(QString::fromLatin1(kMimeCart))) {
+        s.kind = DragSource::Cart;
+        s.number = mime.data(QString::fromLatin1(kMimeCart)).toInt();
+        return s;
+    }
+    if (mime.hasFormat(QString::fromLatin1(kMimeJingle))) {
+        s.kind = DragSource::Jingle;
+        s.number = mime.data(QString::fromLatin1(kMimeJingle)).toInt();
+        return s;
+    }
+    if (mime.hasFormat(QString::fromLatin1(kMimeClock))) {
+        s.kind = DragSource::Clock;
+        return s;
+    }
+    if (files && mime.hasUrls()) {
+        for (const QUrl &u : mime.urls()) {
+            if (u.isLocalFile())
+                *files << u.toLocalFile();
+        }
+    }
+    return s;
+}
+
+CartLoader::CartLoader(CartWall &wall, AudioChannels &channels, Engine &engine, TagServices &tags,
+                       const AppSettings &cfg, IOperatorDialogs &dialogs)
+    : wall_(wall), channels_(channels), engine_(engine), tags_(tags), cfg_(cfg), dialogs_(dialogs)
+{
+}
+
+QString CartLoader::text(const char *key, const char *fallback) const
+{
+    const QString t = catalogue ? catalogue(QString::fromLatin1(key)) : QString();
+    return t.isEmpty() ? QString::fromUtf8(fallback) : t;
+}
+
+bool CartLoader::busy(int n) const
+{
+    const qint32 c = wall_.cart(n).panelColour;
+    return c == clRed || c == clYellow;
+}
+
+void CartLoader::setPanel(int n, qint32 colour)
+{
+    if (n >= 1 && n <= kCartsPerPage && !busy(n))
+        wall_.cart(n).panelColour = colour;
+}
+
+CartLoader::Probe CartLoader::probe(const QString &folder, const QString &name)
+{
+    Probe p;
+    const QString path = folder + name;
+    if (isVideoOrPicture(name)) {
+        p.video = true;
+        if (inExtensionList(name, kPictureExtensions)) {
+            p.ok = true;
+            return p;
+        }
+        const MediaFacts f = probeVideo(path);
+        p.ok = f.opened;
+        p.ms = f.hasDuration ? f.duration_us / 1000 : 0;
+        return p;
+    }
+    tags_.le_tags(folder, name);
+    p.title = tags_.tags().title;
+    p.artist = tags_.tags().artist;
+    const bool prescan = tags_.frameData().vbrHeaderFound();
+    p.stream = channels_.AudioOpen(5, path.toStdString(), std::uint32_t(cfg_.cue), prescan);
+    if (p.stream == 0) {
+        p.errorCode = channels_.last_bass_error;
+        return p;
+    }
+    p.ok = true;
+    p.ms = channels_.dur_probe;
+    return p;
+}
+
+void CartLoader::release(Probe &p)
+{
+    if (p.stream == 0)
+        return;
+    engine_.set_device(cfg_.cue);
+    engine_.free_stream(p.stream);
+    if (channels_.stream_probe == p.stream)
+        channels_.stream_probe = 0;
+    p.stream = 0;
+}
+
+void CartLoader::writeMediaRow(int n, const QString &folder, const QString &name, const Probe &p)
+{
+    PageTable &t = wall_.shownTable();
+    t.setCell(kColNumber, n, QString::number(n));
+    t.setCell(kColType, n, QStringLiteral("M"));
+    t.setCell(kColFile, n, name);
+    const QString duration = p.video ? LongTimeToStr(p.ms) : DurtoStr(std::int32_t(p.ms));
+    t.setCell(kColDuration, n, duration);
+    t.setCell(kColTitle, n, p.video ? QString() : p.title);
+    t.setCell(kColArtist, n, p.video ? QString() : p.artist);
+    t.setCell(kColDurationMs, n, formatDurationMs(double(p.ms)));
+    t.setCell(kColFolder, n, addslash(folder));
+    wall_.cart(n).duration = duration;
+}
+
+void CartLoader::recarrega_canal(const QString &oldCaption)
+{
+    for (int ch = 1; ch <= 2; ++ch) {
+        if (playerFileLabel && playerFileLabel(ch) == oldCaption) {
+            if (ejectPlayer)
+                ejectPlayer(ch);
+            if (loadNextPlayer)
+                loadNextPlayer(ch);
+        }
+    }
+}
+
+void CartLoader::selectFirstEmpty()
+{
+    for (int n = 1; n <= kCartsPerPage; ++n) {
+        if (wall_.cart(n).caption.isEmpty()) {
+            wall_.cur_cart = n;
+            setPanel(n, clLime);
+            return;
+        }
+    }
+}
+
+void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
+{
+    if (n < 1 || n > kCartsPerPage)
+        return;
+    CartView &target = wall_.cart(n);
+    const QString oldCaption = target.caption;
+    if (target.panelColour == clRed) {
+        dialogs_.message(text("msg07", "Este cartucho está tocando. Aguarde-o parar."));
+        return;
+    }
+    PageTable &t = wall_.shownTable();
+    switch (source.kind) {
+    case DragSource::FileRow: {
+        const QString F = source.row.dir, N = source.row.nome_sempath;
+        Probe p = probe(F, N);
+        if (p.video) {
+            if (!p.ok) {
+                dialogs_.message(QStringLiteral("E4330- invalid format file: ") + F + N);
+                return;
+            }
+            writeMediaRow(n, F, N, p);
+            target.caption = doubled(N);
+            wall_.atualiza_total();
+        } else {
+            if (!p.ok) {
+                dialogs_.message(QStringLiteral("E3241[%1]- invalid file: ").arg(p.errorCode) + F + N);
+                return;
+            }
+            writeMediaRow(n, F, N, p);
+            target.caption = Monta_Caption(cfg_.use_tag, p.title, p.artist, N);
+            release(p);
+            wall_.atualiza_total();
+            if (target.panelColour == clYellow)
+                recarrega_canal(oldCaption);
+        }
+        if (deselectFocusedRow)
+            deselectFocusedRow();
+        break;
+    }
+    case DragSource::Cart: {
+        const int m = source.number;
+        if (m == n || m < 1 || m > kCartsPerPage)
+            return;
+        if (wall_.cart(m).panelColour == clRed) {
+            dialogs_.message(text("msg07", "Este cartucho está tocando. Aguarde-o parar."));
+            break;
+        }
+        for (int col : {kColType, kColFile, kColDuration, kColTitle, kColArtist, kColDurationMs, kColFolder})
+            t.setCell(col, n, t.cell(col, m));
+        t.setCell(kColNumber, n, QString::number(n));
+        target.caption = wall_.cart(m).caption;
+        target.duration = wall_.cart(m).duration;
+        wall_.cart(m).caption.clear();
+        wall_.cart(m).duration = QStringLiteral("00:00");
+        emptyCart(t, m);
+        wall_.atualiza_total();
+        if (target.panelColour == clYellow)
+            recarrega_canal(oldCaption);
+        break;
+    }
+    case DragSource::Jingle: {
+        const int j = source.number;
+        if (!jingleCaption || !jingleRow) {
+            dialogs_.message(text("msg08", "Origem inválida"));
+            break;
+        }
+        const CartRow r = jingleRow(j);
+        target.caption = jingleCaption(j).mid(7);
+        t.setCell(kColFile, n, r.file);
+        t.setCell(kColDuration, n, r.durationText);
+        t.setCell(kColTitle, n, r.title);
+        t.setCell(kColArtist, n, r.artist);
+        t.setCell(kColDurationMs, n, r.durationMs);
+        t.setCell(kColFolder, n, r.folder);
+        t.setCell(kColNumber, n, QString::number(n));
+        t.setCell(kColType, n, QStringLiteral("M"));
+        target.duration = r.durationText;
+        wall_.atualiza_total();
+        if (target.panelColour == clYellow)
+            recarrega_canal(oldCaption);
+        emit wall_.changed();
+        return;
+    }
+    case DragSource::Clock:
+        if (target.panelColour == clYellow)
+            return;
+        target.caption = kTimeEntry;
+        t.setCell(kColFile, n, kTimeEntry);
+        t.setCell(kColTitle, n, kTimeEntry);
+        t.setCell(kColNumber, n, QString::number(n));
+        t.setCell(kColType, n, QStringLiteral("H"));
+        t.setCell(kColArtist, n, QString());
+        t.setCell(kColFolder, n, QString());
+        t.setCell(kColDuration, n, QStringLiteral("0:03"));
+        t.setCell(kColDurationMs, n, QStringLiteral("3000"));
+        target.duration = QStringLiteral("0:03");
+        wall_.atualiza_total();
+        break;
+    case DragSource::Other:
+        dialogs_.message(text("msg08", "Origem inválida"));
+        break;
+    }
+    // The selection moves to the first empty cart.
+    setPanel(wall_.cur_cart, clBtnFace);
+    selectFirstEmpty();
+    emit wall_.changed();
+}
+
+bool CartLoader::bt_copyClick(FileListSelection &list)
+{
+    const int cur = wall_.cur_cart;
+    if (cur < 1 || cur > kCartsPerPage || wall_.cart(cur).panelColour != clLime) {
+        int empty = 0;
+        for (int n = 1; n <= kCartsPerPage && empty == 0; ++n) {
+            if (wall_.cart(n).caption.isEmpty())
+                empty = n;
+        }
+        if (empty == 0)
+            return !list.selectedRows().empty();
+        setPanel(cur, clBtnFace);
+        wall_.cur_cart = empty;
+        setPanel(empty, clLime);
+    }
+    AddSelected(list);
+    return !list.selectedRows().empty();
+}
+
+void CartLoader::AddSelected(FileListSelection &list)
+{
+    bool full = false;
+    for (int row : list.selectedRows()) {
+        const TFileListData r = list.rowData(row);
+        if (r.imgidx == kKindFolder) {
+            list.deselect(row);
+            continue;
+        }
+        if (full)
+            break;
+        if (r.ext == QLatin1String(".rot")) {
+            wall_.OpenPlaylist2(r.fullPath());
+            list.deselect(row);
+            break;
+        }
+        const int n = wall_.cur_cart;
+        Probe p = probe(r.dir, r.nome_sempath);
+        if (r.imgidx == kKindVideo || r.imgidx == kKindPicture) {
+            if (!p.ok) {
+                dialogs_.message(QStringLiteral("E2060 - invalid format file: ") + r.dir + r.nome_sempath);
+                list.deselect(row);
+                continue;
+            }
+            writeMediaRow(n, r.dir, r.nome_sempath, p);
+            wall_.cart(n).caption = doubled(r.nome_sempath);
+        } else {
+            if (!p.ok) {
+                dialogs_.message(QStringLiteral("E2079[%1]- invalid file: ").arg(p.errorCode) + r.dir + r.nome_sempath);
+                list.deselect(row);
+                continue;
+            }
+            writeMediaRow(n, r.dir, r.nome_sempath, p);
+            wall_.cart(n).caption = Monta_Caption(cfg_.use_tag, p.title, p.artist, r.nome_sempath);
+            release(p);
+        }
+        setPanel(n, clBtnFace);
+        if (n < kCartsPerPage) {
+            for (int k = n; k <= kCartsPerPage; ++k) {
+                if (wall_.cart(k).caption.isEmpty()) {
+                    wall_.cur_cart = k;
+                    setPanel(k, clLime);
+                    break;
+                }
+            }
+        }
+        if (wall_.cart(wall_.cur_cart).panelColour != clLime)
+            full = true;
+        list.deselect(row);
+        emit wall_.changed();
+        if (processEvents)
+            processEvents();
+    }
+    wall_.atualiza_total();
+}
+
+void CartLoader::dropFiles(int firstCart, const QStringList &paths)
+{
+    if (firstCart < 1 || firstCart > kCartsPerPage)
+        return;
+    int p = firstCart;
+    bool finish = false;
+    for (const QString &path : paths) {
+        // A cart a player holds keeps its row: the file goes to the next cart instead.
+        while (p <= kCartsPerPage && busy(p))
+            ++p;
+        if (p > kCartsPerPage) {
+            finish = true;
+            break;
+        }
+        setPanel(p, clBtnFace);
+        const QFileInfo fi(path);
+        const QString F = addslash(fi.absolutePath()), N = fi.fileName();
+        const QString ext = fileExtension(N);
+        if (ext.toUpper() == QLatin1String(".ROT")) {
+            wall_.OpenPlaylist2(path);
+            return;
+        }
+        if (isVideoOrPicture(N)) {
+            Probe pr = probe(F, N);
+            if (!pr.ok) {
+                dialogs_.message(QStringLiteral("2- invalid format file: ") + F + N);
+                emit wall_.changed();
+                return;
+            }
+            writeMediaRow(p, F, N, pr);
+            wall_.cart(p).caption = doubled(withoutExtension(N));
+        } else if (ext == QLatin1String(".txt")) {
+            // skipped
+        } else {
+            Probe pr = probe(F, N);
+            if (!pr.ok) {
+                dialogs_.message(QStringLiteral("3- invalid file: ") + F + N);
+            } else {
+                writeMediaRow(p, F, N, pr);
+                wall_.cart(p).caption = doubled(withoutExtension(N));
+                release(pr);
+            }
+        }
+        ++p;
+        finish = true;
+        if (p > kCartsPerPage)
+            break;
+    }
+    if (!finish)
+        return;
+    wall_.atualiza_total();
+    for (int n = 1; n <= kCartsPerPage; ++n) {
+        if (wall_.cart(n).caption.isEmpty()) {
+            wall_.cur_cart = n;
+            setPanel(n, clLime);
+            break;
+        }
+        setPanel(n, clBtnFace);
+    }
+    emit wall_.changed();
+}
+
+void CartLoader::dropOnCart(int n, const QMimeData &mime)
+{
+    QStringList files;
+    const DragSource s = dragSourceOf(mime, &files);
+    if (!files.isEmpty()) {
+        dropFiles(n, files);
+        return;
+    }
+    if (n >= 1)
+        adiciona_dragdrop(n, s);
+}
+
+} // namespace qv

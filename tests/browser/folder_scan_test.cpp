@@ -1,0 +1,340 @@
+// The folder scan, the filter and the deferred re-scan of the file list.
+#include "browser/ascii_fold.h"
+#include "browser/folder_scan.h"
+#include "browser_fixture.h"
+
+#include <unistd.h>
+
+namespace qv::test {
+namespace {
+
+std::vector<TFileListData> scanNow(const QString &folder, const QString &mask, bool recursive)
+{
+    std::atomic<bool> abort{false};
+    std::vector<TFileListData> rows;
+    scan_folder({folder, mask, recursive}, abort, [&](RowBatch &&b) {
+        rows.insert(rows.end(), b.begin(), b.end());
+    });
+    return rows;
+}
+
+TEST(AsciiFold, FoldsEachCharacterToAscii)
+{
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {QStringLiteral("Éte"), QStringLiteral("Ete")},
+        {QStringLiteral("ação"), QStringLiteral("acao")},
+        {QStringLiteral("Ñandú"), QStringLiteral("Nandu")},
+        {QStringLiteral("日本"), QStringLiteral("??")},
+        {QStringLiteral("plain-ASCII 01"), QStringLiteral("plain-ASCII 01")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ascii_fold(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(AsciiFold, FilterRules)
+{
+    const struct {
+        const char *filter;
+        const char *name;
+        bool passes;
+    } cases[] = {
+        {"e", "Éte.wav", true},     // one character: the folded first letter
+        {"e", "Abc.mp3", false},
+        {"E", "éte.wav", true},
+        {"te", "Éte.wav", true},    // more: anywhere in the folded name
+        {"te", "Abc.mp3", false},
+        {"ab*", "Abc.mp3", false},  // no wildcards
+        {"ab*", "xab*y.mp3", true},
+        {"0305", "spot 20260305.mp3", true},
+        {"ç", "Cancao.mp3", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(passesFilter(QString::fromUtf8(c.name), filterMask(QString::fromUtf8(c.filter))), c.passes)
+            << c.filter << " / " << c.name;
+    EXPECT_EQ(filterMask(QString()), QStringLiteral("*.*"));
+    EXPECT_EQ(filterMask(QStringLiteral("Ét")), QStringLiteral("*et*"));
+}
+
+TEST_F(BrowserTest, ListsListedFilesAndFolderRows)
+{
+    writeFile(root + "Abc.mp3");
+    writeFile(root + QStringLiteral("Éte.wav"));
+    writeFile(root + "notes.txt");
+    writeFile(root + "noext");
+    writeFile(root + ".hidden.mp3");
+    QDir().mkpath(root + "Old");
+    open(root);
+    // Folder rows sort above the files; text files, names without extension and hidden files are not listed.
+    EXPECT_EQ(names(), (QStringList{"..", "Old", "scripts", "Abc.mp3", QStringLiteral("Éte.wav")}));
+    EXPECT_EQ(browser.lblNumberFound, 5);
+    const TFileListData *up = rowNamed("..");
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->imgidx, kKindParent);
+    EXPECT_EQ(up->tipo, 0);
+    EXPECT_EQ(up->data_mod, " ");
+    EXPECT_EQ(rowNamed("Old")->imgidx, kKindFolder);
+    EXPECT_EQ(rowNamed("Old")->data_mod, "dir");
+    EXPECT_EQ(rowNamed("Old")->dir, root);
+}
+
+TEST_F(BrowserTest, FilterKeepsFolderRowsAndStarIsCleared)
+{
+    writeFile(root + "Abc.mp3");
+    writeFile(root + QStringLiteral("Éte.wav"));
+    writeFile(root + "xab*y.mp3");
+    QDir().mkpath(root + "Old");
+    const struct {
+        const char *filter;
+        QStringList files;
+    } cases[] = {
+        {"e", {QStringLiteral("Éte.wav")}},
+        {"te", {QStringLiteral("Éte.wav")}},
+        {"ab*", {"xab*y.mp3"}},
+        {"*", {"Abc.mp3", "xab*y.mp3", QStringLiteral("Éte.wav")}},
+    };
+    cfg.diretorio = root;
+    for (const auto &c : cases) {
+        browser.FiltroChange(QString::fromUtf8(c.filter));
+        browser.refresh_file_list();
+        waitScan();
+        QStringList files;
+        for (const TFileListData &r : browser.model().rows()) {
+            if (r.isFile())
+                files << r.nome_sempath;
+        }
+        files.sort();
+        QStringList want = c.files;
+        want.sort();
+        EXPECT_EQ(files, want) << c.filter;
+        EXPECT_TRUE(rowNamed("Old")) << c.filter;
+    }
+    EXPECT_EQ(browser.filtro(), QString()); // "*" alone was cleared
+}
+
+TEST_F(BrowserTest, KindsAndSizesFromTheFile)
+{
+    const struct {
+        const char *name;
+        qint64 bytes;
+        const char *ext;
+        qint32 kind;
+        qint64 size;
+    } cases[] = {
+        {"x.MP3", 1999, ".mp3", kKindAudio, 1},
+        {"y.png", 999, ".png", kKindPicture, 0},
+        {"z.mp4", 1000, ".mp4", kKindVideo, 1},
+        {"s.rot", 2500, ".rot", kKindOther, 2},
+        {"o.opus", 0, ".opus", kKindAudio, 0},
+    };
+    for (const auto &c : cases)
+        writeFile(root + c.name, c.bytes);
+    open(root);
+    for (const auto &c : cases) {
+        const TFileListData *r = rowNamed(c.name);
+        ASSERT_TRUE(r) << c.name;
+        EXPECT_EQ(r->ext, c.ext) << c.name;
+        EXPECT_EQ(r->imgidx, c.kind) << c.name;
+        EXPECT_EQ(r->size, c.size) << c.name;
+        EXPECT_EQ(r->tipo, 1);
+        EXPECT_EQ(r->dir, root);
+        EXPECT_EQ(r->data_mod.size(), 19) << r->data_mod.toStdString();
+    }
+    // A size of 0 shows as an empty cell.
+    EXPECT_EQ(cellText(*rowNamed("y.png"), kListSize, false, false), QString());
+    EXPECT_EQ(cellText(*rowNamed("x.MP3"), kListSize, false, false), QStringLiteral("1"));
+}
+
+TEST_F(BrowserTest, SubListsFilesOfEveryFolderAndNoFolderRows)
+{
+    writeFile(root + "a/top.mp3");
+    writeFile(root + "a/b/mid.mp3");
+    writeFile(root + "a/b/c/deep.mp3");
+    writeFile(root + "a/z/other.wav");
+    browser.changedir(root + "a");
+    waitScan();
+    browser.ck_subClick(true);
+    browser.secondTick(); // records the filter
+    browser.secondTick(); // starts the scan
+    ASSERT_TRUE(browser.procurando);
+    waitScan();
+    for (const TFileListData &r : browser.model().rows())
+        EXPECT_TRUE(r.isFile()) << r.nome_sempath.toStdString();
+    ASSERT_TRUE(rowNamed("deep.mp3"));
+    EXPECT_EQ(rowNamed("deep.mp3")->dir, root + "a/b/c/");
+    EXPECT_EQ(cellText(*rowNamed("deep.mp3"), kListDirectory, false, browser.sub()), root + "a/b/c/");
+    EXPECT_EQ(browser.model().rowCount(), 4);
+}
+
+TEST_F(BrowserTest, ScanOrderIsFolderFilesBeforeSubFolderFiles)
+{
+    writeFile(root + "t/1.mp3");
+    writeFile(root + "t/2.mp3");
+    writeFile(root + "t/s/3.mp3");
+    writeFile(root + "t/s/u/4.mp3");
+    writeFile(root + "t/s/5.mp3");
+    const auto rows = scanNow(root + "t", "*.*", true);
+    ASSERT_EQ(rows.size(), 5u);
+    auto depth = [](const TFileListData &r) { return r.dir.count(u'/'); };
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_LE(depth(rows[i - 1]), depth(rows[i])) << "files of a folder come before those of its sub-folders";
+}
+
+TEST_F(BrowserTest, SymlinkLoopUnderSubEnds)
+{
+    writeFile(root + "loop/a.mp3");
+    ASSERT_EQ(::symlink(QFile::encodeName(root + "loop").constData(), QFile::encodeName(root + "loop/again").constData()), 0);
+    const auto rows = scanNow(root + "loop", "*.*", true);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].nome_sempath, "a.mp3");
+}
+
+TEST_F(BrowserTest, UnreadableOrMissingFolderGivesNoRowsAndNoMessage)
+{
+    EXPECT_TRUE(scanNow(root + "missing", "*.*", false).empty());
+    writeFile(root + "locked/a.mp3");
+    QFile::setPermissions(root + "locked", QFileDevice::Permissions());
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(scanNow(root + "locked", "*.*", true).empty());
+    }
+    browser.changedir(root + "locked");
+    waitScan();
+    if (::geteuid() != 0) {
+        EXPECT_EQ(browser.lblNumberFound, 0);
+    }
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    QFile::setPermissions(root + "locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(BrowserTest, RootHasNoParentRow)
+{
+    for (const TFileListData &r : scanNow("/", "*.*", false))
+        EXPECT_NE(r.imgidx, kKindParent);
+}
+
+TEST_F(BrowserTest, AwkwardNamesAreListedAsTheyAre)
+{
+    const QStringList awkward = {
+        QStringLiteral("new\nline.mp3"), QStringLiteral("quote \"'.mp3"), QStringLiteral("hash #1 & co.mp3"),
+        QStringLiteral("ação 日本.mp3"), QString(251, u'n') + QStringLiteral(".mp3"),
+    };
+    for (const QString &n : awkward)
+        writeFile(root + "odd/" + n);
+    open(root + "odd");
+    for (const QString &n : awkward) {
+        const TFileListData *r = rowNamed(n);
+        ASSERT_TRUE(r) << n.toStdString();
+        EXPECT_TRUE(QFile::exists(r->fullPath())) << n.toStdString();
+    }
+}
+
+TEST_F(BrowserTest, TodaySetsMonthAndDayAndAgainRescans)
+{
+    writeFile(root + "spot 0305 a.mp3");
+    writeFile(root + "spot 0306 b.mp3");
+    open(root);
+    browser.bt_todayClick();
+    EXPECT_EQ(browser.filtro(), "0305");
+    browser.secondTick();
+    browser.secondTick();
+    waitScan();
+    EXPECT_TRUE(rowNamed("spot 0305 a.mp3"));
+    EXPECT_FALSE(rowNamed("spot 0306 b.mp3"));
+    EXPECT_FALSE(browser.nova_busca);
+    browser.bt_todayClick(); // the same text again still asks for a scan
+    EXPECT_TRUE(browser.nova_busca);
+}
+
+TEST_F(BrowserTest, LetterTabsAndShowAll)
+{
+    writeFile(root + "Abc.mp3");
+    writeFile(root + "Bcd.mp3");
+    open(root);
+    browser.TabSet1Change("B");
+    EXPECT_EQ(browser.filtro(), "B");
+    EXPECT_TRUE(browser.tabSelectedLime);
+    browser.secondTick();
+    browser.secondTick();
+    waitScan();
+    EXPECT_FALSE(rowNamed("Abc.mp3"));
+    EXPECT_TRUE(rowNamed("Bcd.mp3"));
+    browser.TabSet1Change("*");
+    EXPECT_EQ(browser.filtro(), "");
+    browser.bt_showallClick();
+    EXPECT_FALSE(browser.tabSelectedLime);
+}
+
+TEST_F(BrowserTest, TypingDuringAScanGivesOneNewScan)
+{
+    for (int i = 0; i < 300; ++i)
+        writeFile(root + QStringLiteral("many/f%1.mp3").arg(i));
+    writeFile(root + "many/abc.mp3");
+    browser.changedir(root + "many");
+    ASSERT_TRUE(browser.procurando);
+    // Typing while the scan runs stops it...
+    browser.FiltroChange("a");
+    EXPECT_TRUE(browser.abort);
+    waitScan();
+    // ...the burst of typing is waited out...
+    browser.secondTick();
+    browser.FiltroChange("ab");
+    browser.secondTick();
+    EXPECT_FALSE(browser.procurando);
+    browser.FiltroChange("abc");
+    browser.secondTick();
+    EXPECT_FALSE(browser.procurando);
+    // ...and the first quiet second starts exactly one scan.
+    browser.secondTick();
+    EXPECT_TRUE(browser.procurando);
+    EXPECT_FALSE(browser.nova_busca);
+    waitScan();
+    browser.secondTick();
+    EXPECT_FALSE(browser.procurando);
+    EXPECT_EQ(names(), QStringList{".."} << "abc.mp3");
+}
+
+TEST_F(BrowserTest, RefreshDuringRefreshStopsTheFirst)
+{
+    for (int i = 0; i < 50; ++i)
+        writeFile(root + QStringLiteral("r/f%1.mp3").arg(i));
+    browser.changedir(root + "r");
+    browser.refresh_file_list();
+    EXPECT_TRUE(browser.abort);
+    EXPECT_TRUE(browser.nova_busca);
+    waitScan();
+    browser.secondTick(); // the filter ("") differs from the start value
+    browser.secondTick();
+    EXPECT_TRUE(browser.procurando);
+    waitScan();
+    EXPECT_EQ(browser.model().rowCount(), 51);
+}
+
+TEST_F(BrowserTest, ChangeDirFallsBackAndScriptsToggle)
+{
+    writeFile(root + "music/a.mp3");
+    open(root + "music");
+    EXPECT_EQ(browser.currentFolder(), root + "music/");
+    EXPECT_EQ(browser.dir_old, root + "music/");
+    browser.bt_filesClick();
+    waitScan();
+    EXPECT_EQ(browser.currentFolder(), cfg.scripts);
+    EXPECT_EQ(browser.dir_old, root + "music/"); // the scripts folder is never remembered
+    browser.bt_filesClick();
+    waitScan();
+    EXPECT_EQ(browser.currentFolder(), root + "music/");
+    open(root + "does-not-exist");
+    EXPECT_NE(browser.currentFolder(), root + "does-not-exist/");
+    EXPECT_TRUE(QFileInfo(browser.currentFolder()).isDir());
+}
+
+TEST(ParentFolder, WalksBackToTheSlashBeforeTheLastFolder)
+{
+    EXPECT_EQ(parentFolder("/music/rock/"), "/music/");
+    EXPECT_EQ(parentFolder("/music/"), "/");
+    EXPECT_EQ(parentFolder("/"), "");
+}
+
+} // namespace
+} // namespace qv::test

@@ -1,0 +1,312 @@
+// Loading files into carts: list rows, other carts, the clock, Copy and desktop drops.
+#include "carts/cart_loading.h"
+
+#include "browser/file_row_mime.h"
+#include "carts/script_file.h"
+#include "core/drag_mime.h"
+#include "support/fake_dialogs.h"
+#include "support/tone_files.h"
+
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+#include <set>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace qv::test {
+namespace {
+
+class FakeList final : public FileListSelection {
+public:
+    std::vector<TFileListData> rows;
+    std::set<int> selected;
+    int focused = -1;
+    std::vector<int> selectedRows() const override { return {selected.begin(), selected.end()}; }
+    TFileListData rowData(int row) const override { return rows[size_t(row)]; }
+    void deselect(int row) override { selected.erase(row); }
+    int focusedRow() const override { return focused; }
+};
+
+class LoadingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        dir = tmp.path() + "/";
+        engine.init(-1, 44100);
+        channels.InicializaDevices();
+        cfg.cue = 1;
+        loader.deselectFocusedRow = [this] { ++focusedDeselected; };
+    }
+
+    TFileListData audioRow(const QString &name, double seconds = 1.0)
+    {
+        makeTone(dir, name, seconds);
+        TFileListData r;
+        r.nome_sempath = name;
+        r.dir = dir;
+        r.ext = QStringLiteral(".wav");
+        r.imgidx = kKindAudio;
+        r.size = 1;
+        return r;
+    }
+    void fill(int n, const QString &caption)
+    {
+        wall.cart(n).caption = caption;
+        wall.shownTable().setCell(kColFile, n, caption);
+        wall.shownTable().setCell(kColType, n, "M");
+    }
+    void select(int n)
+    {
+        wall.cart(wall.cur_cart).panelColour = clBtnFace;
+        wall.cur_cart = n;
+        wall.cart(n).panelColour = clLime;
+    }
+    QString file(int n) const { return wall.table(wall.page).cell(kColFile, n); }
+
+    QTemporaryDir tmp;
+    QString dir;
+    AppSettings cfg;
+    ManualClock clock{QDateTime(QDate(2026, 3, 5), QTime(10, 0))};
+    FakeDialogs dialogs;
+    Engine engine{EngineConfig{.manual = true, .manual_device_names = {}, .period_frames = 512, .decode_ahead_ms = 500}};
+    AudioChannels channels{engine, [] { return std::string("10:00:00"); }};
+    CartWall wall{cfg, clock, dialogs, QString()};
+    TagServices tags;
+    CartLoader loader{wall, channels, engine, tags, cfg, dialogs};
+    int focusedDeselected = 0;
+};
+
+TEST_F(LoadingTest, ListRowDropWritesTheRowAndFreesTheProbe)
+{
+    const TFileListData row = audioRow(QStringLiteral("Spot & Co.wav"), 2.0);
+    QMimeData mime;
+    mime.setData(QString::fromLatin1(kMimeFileListRow), encodeFileRow(row));
+    loader.dropOnCart(4, mime);
+    const CartRow r = wall.row(4);
+    EXPECT_EQ(r.number, "4");
+    EXPECT_EQ(r.type, "M");
+    EXPECT_EQ(r.file, "Spot & Co.wav");
+    EXPECT_EQ(r.durationText, "00:02");
+    EXPECT_EQ(r.durationMs, "2000.0");
+    EXPECT_EQ(r.folder, dir);
+    EXPECT_EQ(wall.cart(4).caption, "Spot && Co.wav");
+    EXPECT_EQ(wall.cart(4).duration, "00:02");
+    EXPECT_EQ(engine.stream_count(), 0u) << "the probe stream is freed";
+    EXPECT_EQ(focusedDeselected, 1);
+    // The selection moves to the first empty cart.
+    EXPECT_EQ(wall.cur_cart, 1);
+    EXPECT_EQ(wall.cart(1).panelColour, clLime);
+}
+
+TEST_F(LoadingTest, UnreadableRowIsReportedAndTheCartKept)
+{
+    TFileListData row;
+    row.dir = dir;
+    row.nome_sempath = "missing.mp3";
+    row.imgidx = kKindAudio;
+    fill(4, "keep.mp3");
+    loader.adiciona_dragdrop(4, {DragSource::FileRow, row, 0});
+    EXPECT_EQ(dialogs.messages, QStringList{"E3241[1]- invalid file: " + dir + "missing.mp3"});
+    EXPECT_EQ(file(4), "keep.mp3");
+    EXPECT_EQ(focusedDeselected, 0);
+}
+
+TEST_F(LoadingTest, NothingLandsOnACartOnAir)
+{
+    fill(6, "onair.mp3");
+    wall.cart(6).panelColour = clRed;
+    loader.adiciona_dragdrop(6, {DragSource::FileRow, audioRow("new.wav"), 0});
+    loader.adiciona_dragdrop(6, {DragSource::Clock, {}, 0});
+    EXPECT_EQ(dialogs.messages.size(), 2);
+    EXPECT_EQ(dialogs.messages[0], QStringLiteral("Este cartucho está tocando. Aguarde-o parar."));
+    EXPECT_EQ(file(6), "onair.mp3");
+    loader.adiciona_dragdrop(7, {DragSource::Other, {}, 0});
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("Origem inválida"));
+}
+
+TEST_F(LoadingTest, CopyFillsTheSelectedCartAndTheEmptyOnesAfterIt)
+{
+    FakeList list;
+    for (const char *n : {"a.wav", "b.wav", "c.wav"})
+        list.rows.push_back(audioRow(n));
+    list.selected = {0, 1, 2};
+    fill(6, "taken.mp3");
+    select(5);
+    EXPECT_FALSE(loader.bt_copyClick(list));
+    EXPECT_EQ(file(5), "a.wav");
+    EXPECT_EQ(file(6), "taken.mp3");
+    EXPECT_EQ(file(7), "b.wav");
+    EXPECT_EQ(file(8), "c.wav");
+    EXPECT_EQ(wall.cur_cart, 9);
+    EXPECT_EQ(wall.cart(9).panelColour, clLime);
+    EXPECT_EQ(wall.cart(5).panelColour, clBtnFace);
+}
+
+TEST_F(LoadingTest, CopyAtTheLastCartLeavesTheRestSelected)
+{
+    FakeList list;
+    list.rows = {audioRow("a.wav"), audioRow("b.wav")};
+    list.selected = {0, 1};
+    select(24);
+    EXPECT_TRUE(loader.bt_copyClick(list)) << "Copy stays enabled";
+    EXPECT_EQ(file(24), "a.wav");
+    EXPECT_EQ(list.selectedRows(), std::vector<int>{1});
+    EXPECT_EQ(file(1), "");
+}
+
+TEST_F(LoadingTest, CopyWithAllCartsFullAndNoneSelectedDoesNothing)
+{
+    for (int n = 1; n <= kCartsPerPage; ++n)
+        fill(n, QStringLiteral("full%1.mp3").arg(n));
+    wall.cart(wall.cur_cart).panelColour = clBtnFace;
+    FakeList list;
+    list.rows = {audioRow("a.wav")};
+    list.selected = {0};
+    EXPECT_TRUE(loader.bt_copyClick(list));
+    for (int n = 1; n <= kCartsPerPage; ++n)
+        EXPECT_EQ(file(n), QStringLiteral("full%1.mp3").arg(n));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(LoadingTest, CopySkipsFoldersAndReportsUnreadableRows)
+{
+    FakeList list;
+    TFileListData folder;
+    folder.tipo = 0;
+    folder.imgidx = kKindFolder;
+    folder.nome_sempath = "Old";
+    folder.dir = dir;
+    TFileListData bad = audioRow("x.wav");
+    bad.nome_sempath = "gone.wav";
+    list.rows = {folder, bad, audioRow("ok.wav")};
+    list.selected = {0, 1, 2};
+    select(3);
+    loader.bt_copyClick(list);
+    EXPECT_EQ(dialogs.messages, QStringList{"E2079[1]- invalid file: " + dir + "gone.wav"});
+    EXPECT_EQ(file(3), "ok.wav");
+    EXPECT_TRUE(list.selected.empty());
+}
+
+TEST_F(LoadingTest, FiveFilesDroppedOnCart22FillTheLastThree)
+{
+    QStringList paths;
+    for (int i = 1; i <= 5; ++i)
+        paths << makeTone(dir, QStringLiteral("f%1.wav").arg(i), 1.0);
+    loader.dropFiles(22, paths);
+    EXPECT_EQ(file(22), "f1.wav");
+    EXPECT_EQ(file(23), "f2.wav");
+    EXPECT_EQ(file(24), "f3.wav");
+    EXPECT_EQ(wall.cart(22).caption, "f1"); // without its extension
+    EXPECT_EQ(wall.cur_cart, 1);
+    EXPECT_EQ(engine.stream_count(), 0u);
+}
+
+TEST_F(LoadingTest, DesktopDropPassesOverCartsThePlayersHold)
+{
+    fill(2, "onair.mp3");
+    fill(3, "waiting.mp3");
+    wall.cart(2).panelColour = clRed;
+    wall.cart(3).panelColour = clYellow;
+    loader.dropFiles(2, {makeTone(dir, "one.wav", 1.0), makeTone(dir, "two.wav", 1.0)});
+    EXPECT_EQ(file(2), "onair.mp3");
+    EXPECT_EQ(file(3), "waiting.mp3");
+    EXPECT_EQ(wall.cart(2).panelColour, clRed);
+    EXPECT_EQ(wall.cart(3).panelColour, clYellow);
+    EXPECT_EQ(file(4), "one.wav");
+    EXPECT_EQ(file(5), "two.wav");
+}
+
+TEST_F(LoadingTest, DroppedScriptLoadsThePageAndEndsTheDrop)
+{
+    PageTable page = wall.shownTable();
+    page.setCell(kColFile, 1, "fromscript.mp3");
+    page.setCell(kColType, 1, "M");
+    page.setCell(kColFolder, 1, dir);
+    const QString script = dir + "page.rot";
+    ASSERT_TRUE(writeScriptFile(script, page).ok);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(script), QUrl::fromLocalFile(makeTone(dir, "after.wav", 1.0))});
+    loader.dropOnCart(17, mime);
+    EXPECT_EQ(file(1), "fromscript.mp3");
+    EXPECT_EQ(file(17), "");
+    EXPECT_EQ(file(18), "");
+    EXPECT_EQ(wall.nome_selecao[wall.page], script);
+}
+
+TEST_F(LoadingTest, AwkwardFileNamesLoadFromTheDesktop)
+{
+    const QStringList names = {QStringLiteral("new\nline.wav"), QStringLiteral("quo\"te' #1 & 2.wav"),
+                               QStringLiteral("ação 日本.wav"), QString(250, u'n') + QStringLiteral(".wav")};
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString &n : names)
+        urls << QUrl::fromLocalFile(makeTone(dir, n, 1.0));
+    mime.setUrls(urls);
+    loader.dropOnCart(1, mime);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(file(i + 1), names[i]);
+        EXPECT_EQ(wall.row(i + 1).durationMs, "1000.0");
+    }
+    EXPECT_EQ(wall.cart(2).caption, QStringLiteral("quo\"te' #1 && 2"));
+}
+
+TEST_F(LoadingTest, MovingACartLeavesColoursWhereTheyAre)
+{
+    fill(3, "song.mp3");
+    wall.shownTable().setCell(kColColour, 3, "255");
+    wall.shownTable().setCell(kColColour, 9, "65280");
+    wall.shownTable().setCell(kColDurationMs, 3, "1234");
+    QMimeData mime;
+    mime.setData(QString::fromLatin1(kMimeCart), "3");
+    loader.dropOnCart(9, mime);
+    EXPECT_EQ(file(9), "song.mp3");
+    EXPECT_EQ(wall.row(9).number, "9");
+    EXPECT_EQ(wall.row(9).durationMs, "1234");
+    EXPECT_EQ(wall.cart(9).caption, "song.mp3");
+    EXPECT_EQ(wall.row(9).colour, "65280");
+    EXPECT_EQ(file(3), "");
+    EXPECT_EQ(wall.row(3).durationMs, "0");
+    EXPECT_EQ(wall.row(3).colour, "255");
+    EXPECT_EQ(wall.cart(3).caption, "");
+    // A time entry stays one when moved.
+    loader.adiciona_dragdrop(5, {DragSource::Clock, {}, 0});
+    loader.adiciona_dragdrop(12, {DragSource::Cart, {}, 5});
+    EXPECT_TRUE(wall.row(12).isTimeEntry());
+    EXPECT_EQ(wall.cart(12).caption, "=== TIME ===");
+}
+
+TEST_F(LoadingTest, ClockMakesATimeEntryButNotOnALoadedCart)
+{
+    fill(8, "waiting.mp3");
+    wall.cart(8).panelColour = clYellow;
+    loader.adiciona_dragdrop(8, {DragSource::Clock, {}, 0});
+    EXPECT_EQ(file(8), "waiting.mp3");
+    loader.adiciona_dragdrop(10, {DragSource::Clock, {}, 0});
+    const CartRow r = wall.row(10);
+    EXPECT_EQ(r.type, "H");
+    EXPECT_EQ(r.file, "=== TIME ===");
+    EXPECT_EQ(r.title, "=== TIME ===");
+    EXPECT_EQ(r.durationText, "0:03");
+    EXPECT_EQ(r.durationMs, "3000");
+    EXPECT_EQ(wall.cart(10).duration, "0:03");
+}
+
+TEST_F(LoadingTest, ReplacingALoadedCartReloadsItsPlayer)
+{
+    fill(5, "old.mp3");
+    wall.cart(5).panelColour = clYellow;
+    QStringList calls;
+    loader.playerFileLabel = [](int ch) { return ch == 2 ? QStringLiteral("old.mp3") : QStringLiteral("other"); };
+    loader.ejectPlayer = [&](int ch) { calls << QStringLiteral("eject%1").arg(ch); };
+    loader.loadNextPlayer = [&](int ch) { calls << QStringLiteral("next%1").arg(ch); };
+    loader.adiciona_dragdrop(5, {DragSource::FileRow, audioRow("new.wav"), 0});
+    EXPECT_EQ(file(5), "new.wav");
+    EXPECT_EQ(calls, (QStringList{"eject2", "next2"}));
+}
+
+} // namespace
+} // namespace qv::test
