@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
@@ -54,6 +55,7 @@ void TMainForm::createTimers()
     Timer_duploclick = make("Timer_duploclick", 50);
     Timer_HC1 = make("Timer_HC1", 50);
     Timer_HC2 = make("Timer_HC2", 50);
+    Timer_outputs = make("Timer_outputs", 500);
 }
 
 void TMainForm::createSubsystems()
@@ -111,6 +113,8 @@ void TMainForm::createSubsystems()
     connect(Timer1, &QTimer::timeout, this, [this] { player1_->TimerTick(); });
     connect(Timer2, &QTimer::timeout, this, [this] { player2_->TimerTick(); });
     connect(Timer_duploclick, &QTimer::timeout, this, [this] { firing_->Timer_duploclickTimer(); });
+    outputWatch_ = std::make_unique<OutputWatch>(*engine_);
+    connect(Timer_outputs, &QTimer::timeout, this, &TMainForm::pollOutputs);
 }
 
 void TMainForm::checkAudio()
@@ -329,6 +333,25 @@ void TMainForm::FormShow()
     // 11.
     raise();
     activateWindow();
+
+    // The sound cards are watched from here on; a default output that plays into nothing is
+    // said once the window runs.
+    Timer_outputs->start();
+    const QString warning = outputWatch_->startWarning();
+    if (!warning.isEmpty())
+        QTimer::singleShot(0, this, [this, warning] { ctx_.dialogs.error(warning); });
+}
+
+void TMainForm::pollOutputs()
+{
+    for (const QString &text : outputWatch_->poll())
+        ctx_.dialogs.error(text);
+    if (!outputMarker_)
+        return;
+    const QStringList lost = outputWatch_->lostOutputs();
+    outputMarker_->setVisible(!lost.isEmpty());
+    outputMarker_->setText(QStringLiteral("LOST: ") + lost.join(QStringLiteral(", ")));
+    outputMarker_->setAccessibleName(QStringLiteral("Sound card lost: ") + lost.join(QStringLiteral(", ")));
 }
 
 void TMainForm::changeEvent(QEvent *event)

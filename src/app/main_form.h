@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/ticker.h"
 #include "players/cart_firing.h"
+#include "players/output_watch.h"
 #include "players/player.h"
 #include "players/sequencer.h"
 #include "log/play_log.h"
@@ -19,6 +20,7 @@
 #include <QDate>
 #include <QMainWindow>
 
+class QLabel;
 class QTimer;
 class QSplitter;
 class QToolButton;
@@ -93,6 +95,9 @@ public:
     QTimer *Timer_duploclick = nullptr;
     QTimer *Timer_HC1 = nullptr;
     QTimer *Timer_HC2 = nullptr;
+    // Looks twice a second at what the engine noticed about the sound cards.
+    QTimer *Timer_outputs = nullptr;
+    void pollOutputs();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -120,6 +125,8 @@ private:
     std::unique_ptr<CartFiring> firing_;
     std::unique_ptr<PlayLog> playLog_;
     std::unique_ptr<Sequencer> sequencer_;
+    std::unique_ptr<OutputWatch> outputWatch_;
+    QLabel *outputMarker_ = nullptr;
     class CartWallView *wallView_ = nullptr;
     std::unique_ptr<FileBrowser> browser_;
     std::unique_ptr<CartLoader> loader_;

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
@@ -64,6 +65,14 @@ void TMainForm::buildTopBar(QFrame *bar)
     row->addSpacing(12);
     wallTools_ = row;
     row->addStretch(1);
+
+    // Red while a sound card is missing, naming it; hidden otherwise.
+    outputMarker_ = new QLabel(bar);
+    outputMarker_->setObjectName(QStringLiteral("lbl_output_lost"));
+    outputMarker_->setStyleSheet(QStringLiteral(
+        "background: #d01010; color: white; font-weight: bold; padding: 2px 8px; border-radius: 3px;"));
+    outputMarker_->setVisible(false);
+    row->addWidget(outputMarker_);
 
     auto *cue = toolButton(bar, "bt_cue", QString(), QStringLiteral("Cue"), QStyle::SP_MediaVolume);
     cue->setCheckable(true);

@@ -624,8 +624,9 @@ void Player::TimerTick()
             // 10. Pre-load, hand-over and fades.
             if (sequencing.tickRules)
                 sequencing.tickRules(*this, elapsed);
-            // 11. A position that no longer moves while the stream says it plays is an end.
-            if (pos == oldpos && engine_.state(h) == StreamState::Playing)
+            // 11. A position that no longer moves while the stream says it plays is an end,
+            //     unless its sound card is gone: the engine holds the item until it returns.
+            if (pos == oldpos && engine_.state(h) == StreamState::Playing && !heldByLostOutput(h))
                 fimplay() = true;
             else
                 oldpos = pos;
@@ -635,6 +636,12 @@ void Player::TimerTick()
     // 12.
     restoreDevice();
     timer_.start();
+}
+
+bool Player::heldByLostOutput(AudioHandle h)
+{
+    StreamInfo info;
+    return engine_.stream_info(h, info) && info.held;
 }
 
 qint64 Player::bytesPerPixel(int barWidth)

@@ -139,6 +139,7 @@ signals:
 
 private:
     void setDeviceCurrent();
+    bool heldByLostOutput(AudioHandle h);
     qint64 bytesPerPixel(int barWidth);
     void showElapsed(qint64 elapsedMs);
     void logEnd();

@@ -209,6 +209,35 @@ TEST_F(LifecycleTest, ClosingTheMainWindowEndsTheProgramWithOtherWindowsOpen)
     run.ctx.fm_log->hide();
 }
 
+// A sound card that vanishes is named on screen (a box that waits for nobody and a red
+// marker) and nowhere else; the marker goes when the card is back.
+TEST_F(LifecycleTest, ALostSoundCardIsNamedOnScreenUntilItReturns)
+{
+    writeSettings("[Config]\npri_vez=0\n");
+    Run run(*this);
+    qv::TMainForm &f = *run.form;
+    EXPECT_TRUE(f.Timer_outputs->isActive());
+    auto *marker = f.findChild<QLabel *>("lbl_output_lost");
+    ASSERT_NE(marker, nullptr);
+    EXPECT_FALSE(marker->isVisible());
+
+    ASSERT_TRUE(f.engine().simulate_device_loss(1));
+    f.engine().advance(1000);
+    f.pollOutputs();
+    EXPECT_TRUE(marker->isVisible());
+    EXPECT_TRUE(marker->text().contains("Default")) << marker->text().toStdString();
+    ASSERT_FALSE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(dialogs.errors.last().startsWith("Sound card lost: Default"));
+
+    ASSERT_TRUE(f.engine().simulate_device_return(1));
+    f.engine().advance(1500);
+    f.pollOutputs();
+    EXPECT_FALSE(marker->isVisible());
+    EXPECT_TRUE(dialogs.errors.last().startsWith("Sound card back: Default"));
+    dialogs.answers = {true};
+    f.close();
+}
+
 // A click on the volume bar's track keeps the level like a dragged handle does.
 TEST_F(LifecycleTest, AClickOnTheVolumeTrackKeepsTheLevel)
 {
