@@ -20,6 +20,9 @@ namespace qv {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+// Set by a termination signal. Before the message loop runs (a box of the start-up is
+// open, say) QCoreApplication::exit() has nothing to end: the entry point checks this.
+bool terminationRequested = false;
 
 void onTerminate(int)
 {
@@ -39,6 +42,7 @@ void quitOnTerminationSignals(QApplication &app, QtOperatorDialogs &dialogs)
         char c = 0;
         [[maybe_unused]] const auto n = ::read(signalPipe[1], &c, 1);
         notifier->setEnabled(false);
+        terminationRequested = true;
         dialogs.setMode(QtOperatorDialogs::Mode::Ending);
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
@@ -93,6 +97,8 @@ int runQuelvora(QApplication &app)
         Tfm_splash splash(1200);
         splash.exec();
     }
+    if (terminationRequested)
+        return 0;
     ctx.run_ok = true;
 
     auto main = std::make_unique<TMainForm>(ctx);
@@ -105,7 +111,7 @@ int runQuelvora(QApplication &app)
         QObject::connect(main.get(), &QObject::destroyed, &app, &QCoreApplication::quit);
         main->setAttribute(Qt::WA_DeleteOnClose, false);
         // A first run asks for the configuration before the window appears.
-        if (main->present()) {
+        if (!terminationRequested && main->present() && !terminationRequested) {
             if (raisePending)
                 raiseMain();
             dialogs.setMode(QtOperatorDialogs::Mode::Notices);
