@@ -349,8 +349,9 @@ struct Engine::Impl {
         if (d.output->gone())
             return true;
         const std::uint64_t frames = d.mixer->frames_rendered();
-        // Not before its first callback: some sound servers take a moment to start asking.
-        if (frames != d.seen_frames || frames == 0) {
+        // Not before it has played a second: a sound server can ask once, then take most of
+        // a second to settle its buffers (seen with PulseAudio), which is no loss.
+        if (frames != d.seen_frames || frames < std::uint64_t(d.mixer->rate())) {
             d.seen_frames = frames;
             d.seen_ms = now;
             return false;
