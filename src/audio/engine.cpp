@@ -34,6 +34,7 @@ constexpr int kPrefillPeriods = 4;
 // before it counts as lost, and how often a lost output is tried again.
 constexpr auto kWatchInterval = std::chrono::milliseconds(250);
 constexpr std::int64_t kStallMs = 750;
+constexpr std::int64_t kSettleMs = 2000;
 constexpr std::int64_t kRetryMs = 1000;
 constexpr std::size_t kMaxDeviceEvents = 256;
 
@@ -48,6 +49,9 @@ struct Device {
     std::int64_t last_try_ms = 0;  // when it was last opened or tried again
     std::uint64_t seen_frames = 0;  // what it had mixed when the watch last saw progress
     std::int64_t seen_ms = 0;
+    // A sound server can ask once after an open and then take most of a second to settle
+    // its buffers (seen with PulseAudio): no stall counts before this moment.
+    std::int64_t settle_until_ms = 0;
     // Lost because its output stopped asking for audio: that output is kept, detached, in
     // case it recovers; this is how often it had asked when it stopped.
     std::uint64_t stalled_calls = 0;
@@ -349,9 +353,7 @@ struct Engine::Impl {
         if (d.output->gone())
             return true;
         const std::uint64_t frames = d.mixer->frames_rendered();
-        // Not before it has played a second: a sound server can ask once, then take most of
-        // a second to settle its buffers (seen with PulseAudio), which is no loss.
-        if (frames != d.seen_frames || frames < std::uint64_t(d.mixer->rate())) {
+        if (frames != d.seen_frames || frames == 0 || now < d.settle_until_ms) {
             d.seen_frames = frames;
             d.seen_ms = now;
             return false;
@@ -412,6 +414,7 @@ struct Engine::Impl {
         Device& d = devices[std::size_t(i)];
         d.seen_frames = d.mixer->frames_rendered();
         d.seen_ms = now;
+        d.settle_until_ms = now + kSettleMs;
         d.lost = false;
         push_event(event(DeviceEventKind::Returned, i));
         std::size_t home = 0;
@@ -670,6 +673,7 @@ bool Engine::init(int device, int rate)
     d.lost = false;
     d.seen_frames = 0;
     d.seen_ms = d.last_try_ms = m.now_ms();
+    d.settle_until_ms = d.seen_ms + kSettleMs;
     m.current = device;
     if (!m.config.manual)
         m.kick_watch();

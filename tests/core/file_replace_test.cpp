@@ -1,4 +1,5 @@
 #include "core/file_replace.h"
+#include "support/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,18 +15,8 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using qv::test::put;
+using qv::test::readAll;
 
 QStringList entries(const QString &folder)
 {

@@ -1,4 +1,5 @@
 #include "core/ini_file.h"
+#include "support/file_bytes.h"
 #include "core/settings_file_check.h"
 #include "support/small_disk.h"
 
@@ -13,18 +14,8 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using qv::test::put;
+using qv::test::readAll;
 
 QByteArray utf16le(const QString &s)
 {

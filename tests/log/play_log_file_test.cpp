@@ -1,4 +1,5 @@
 #include "log/play_log.h"
+#include "support/file_bytes.h"
 #include "support/fake_dialogs.h"
 #include "support/small_disk.h"
 
@@ -8,20 +9,10 @@
 
 namespace {
 
+using qv::test::put;
+using qv::test::readAll;
+
 using qv::test::FakeDialogs;
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 class PlayLogFile : public ::testing::Test {
 protected:
