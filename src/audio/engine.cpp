@@ -523,8 +523,8 @@ struct Engine::Impl {
         for (AudioHandle h : handles)
             remove_stream(h);
         if (d.lost && d.output) {
-            // A stalled output: closing it could wait forever for its thread.
-            d.output->abandon();
+            // A stalled output: closing it could wait forever for its thread, so it is kept
+            // and never destroyed.
             abandoned.push_back(d.output.release());
         }
         d.output.reset();  // no render runs after this

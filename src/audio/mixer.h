@@ -39,7 +39,6 @@ public:
     // True when the last render found no stream playing.
     bool idle() const { return idle_.load(std::memory_order_acquire); }
     // The safety limiter delays the whole mix by this much.
-    int latency_frames() const { return limiter_.latency_frames(); }
 
 private:
     const int rate_;

@@ -22,10 +22,6 @@ public:
     // Controller: no render of the mixer runs after this returns, even if the sound
     // system goes on calling.
     virtual void detach() {}
-    // Controller, for an output whose thread stopped calling and may be stuck in the driver,
-    // when the engine ends: closing it could wait forever, so it is left as it is. Call after
-    // detach(); the object must then never be destroyed.
-    virtual void abandon() {}
     // Controller: an output opened or put detached (starts) mixing again.
     virtual void attach() {}
     // How often the sound system has asked for audio, mixed or not.

@@ -39,8 +39,7 @@ public:
     SdlOutput(std::unique_ptr<Link> link, Mixer& mixer) : link_(std::move(link)), mixer_(mixer) {}
     ~SdlOutput() override
     {
-        if (!abandoned_)
-            SDL_CloseAudioDevice(link_->id);  // waits for a callback in progress
+        SDL_CloseAudioDevice(link_->id);  // waits for a callback in progress
     }
 
     bool gone() const override { return SDL_GetAudioDeviceStatus(link_->id) != SDL_AUDIO_PLAYING; }
@@ -54,7 +53,6 @@ public:
             std::this_thread::yield();
     }
 
-    void abandon() override { abandoned_ = true; }
 
     void attach() override { link_->mixer.store(&mixer_, std::memory_order_seq_cst); }
 
@@ -63,7 +61,6 @@ public:
 private:
     std::unique_ptr<Link> link_;
     Mixer& mixer_;
-    bool abandoned_ = false;
 };
 
 }  // namespace

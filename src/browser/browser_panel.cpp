@@ -230,8 +230,6 @@ BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *pare
     connect(&browser, &FileBrowser::folderChanged, this, &BrowserPanel::fillFolderCombo);
     connect(&browser, &FileBrowser::stateChanged, this, paintTabs);
     connect(combo_, &QComboBox::activated, this, [this](int i) {
-        if (fillingCombo_)
-            return;
         const QString path = combo_->itemData(i).toString();
         browser_.directorylistbox1Change(path);
     });
@@ -257,7 +255,6 @@ BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *pare
 void BrowserPanel::fillFolderCombo(const QString &folder)
 {
     // The folder and the folders above it, then the usual places, then the picker.
-    fillingCombo_ = true;
     combo_->clear();
     const QIcon dirIcon = combo_->style()->standardIcon(QStyle::SP_DirIcon);
     QStringList chain;
@@ -276,7 +273,6 @@ void BrowserPanel::fillFolderCombo(const QString &folder)
     combo_->addItem(kOtherFolder, QString());
     combo_->setCurrentIndex(std::max(current, 0));
     combo_->setToolTip(folder);
-    fillingCombo_ = false;
 }
 
 } // namespace qv

@@ -54,7 +54,6 @@ private:
     QToolButton *files_ = nullptr;
     QButtonGroup *tabs_ = nullptr;
     QTimer *seconds_ = nullptr;
-    bool fillingCombo_ = false;
 };
 
 } // namespace qv

@@ -345,10 +345,10 @@ void FileBrowser::vst_filelistboxHeaderClick(int column)
         ascendente = !ascendente;
     }
     emit sortChanged(column, ascendente);
-    startSort(column, ascendente, false);
+    startSort(column, ascendente);
 }
 
-void FileBrowser::startSort(int column, bool ascending, bool)
+void FileBrowser::startSort(int column, bool ascending)
 {
     sorting = true;
     cancel_sort = false;

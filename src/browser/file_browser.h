@@ -101,7 +101,7 @@ signals:
 private:
     void startScan();
     void scanDone(int generation, std::vector<int> order);
-    void startSort(int column, bool ascending, bool afterScan);
+    void startSort(int column, bool ascending);
     void askFacts(int row, FileListModel::FactsFor why);
     void applyFacts(int generation, int row, const QString &path, FileListModel::FactsFor why, const MediaFacts &f);
     void setSub(bool checked);

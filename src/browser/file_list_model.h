@@ -49,7 +49,6 @@ public:
     void append(std::vector<TFileListData> &&batch);
     // Puts the rows in `order` (indexes of the current rows); selection and focus follow.
     void reorder(const std::vector<int> &order);
-    // Removes rows (for tests and for deletions not followed by a rescan).
     int generation() const { return generation_; }
 
     void setReadDurations(bool on);

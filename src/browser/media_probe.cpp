@@ -20,7 +20,7 @@ namespace {
 // sequences, playlists or other demuxers that open further files.
 constexpr const char *kFormatWhitelist =
     "mp3,asf,wav,w64,ogg,aac,loas,mov,flac,ac3,eac3,aiff,wv,ape,mpc,mpc8,tta,caf,au,amr,"
-    "dts,dtshd,truehd,xwma,matroska,avi,flv,mpeg,mpegts,mpegvideo,rm,nsv,mp3,"
+    "dts,dtshd,truehd,xwma,matroska,avi,flv,mpeg,mpegts,mpegvideo,rm,nsv,"
     "png_pipe,jpeg_pipe,bmp_pipe,gif,gif_pipe,webp_pipe";
 
 struct FormatCloser {

@@ -16,7 +16,7 @@ FileReadResult failed(int err)
 {
     FileReadResult r;
     r.status = err == ENOENT || err == ENOTDIR ? FileReadResult::Missing : FileReadResult::Failed;
-    r.error = QString::fromLocal8Bit(std::strerror(err));
+    r.error = systemError(err);
     return r;
 }
 
@@ -28,6 +28,11 @@ FileReadResult withStatus(FileReadResult::Status status)
 }
 
 } // namespace
+
+QString systemError(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 
 FileReadResult readRegularFile(const QString &path, qint64 maxBytes)
 {

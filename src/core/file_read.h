@@ -23,4 +23,7 @@ struct FileReadResult {
 
 FileReadResult readRegularFile(const QString &path, qint64 maxBytes);
 
+// The system's text for an errno value, for messages that name a file.
+QString systemError(int err);
+
 } // namespace qv

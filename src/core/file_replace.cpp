@@ -1,4 +1,5 @@
 #include "file_replace.h"
+#include "file_read.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -40,11 +41,6 @@ const FileCalls &FileCalls::system()
 }
 
 namespace {
-
-QString systemError(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
 
 QString notSaved(const QString &path, const QString &why)
 {

@@ -16,11 +16,6 @@ namespace qv {
 
 namespace {
 
-QString systemError(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
 SettingsFileCheck unusable(const QString &path, const QString &why)
 {
     return {false, QStringLiteral("The settings file %1 cannot be read or written: %2. The program runs with its "

@@ -2,6 +2,7 @@
 #include "app/app_context.h"
 #include "app/main_form.h"
 #include "support/fake_dialogs.h"
+#include "support/file_bytes.h"
 #include "windows/config_dialog.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 namespace {
 
 using qv::test::FakeDialogs;
+using qv::test::readAll;
 
 class SettingsAtStart : public ::testing::Test {
 protected:
@@ -51,12 +53,6 @@ protected:
         qv::AppContext ctx;
         std::unique_ptr<qv::TMainForm> form;
     };
-
-    QByteArray readAll(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
 
     QTemporaryDir dir;
     qv::AppPaths paths;

@@ -1,5 +1,7 @@
 // The real program under a session manager's shutdown: SIGTERM ends it the normal way
 // even while a box of the start-up waits for an answer.
+#include "support/file_bytes.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,11 +12,7 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using qv::test::readAll;
 
 TEST(Termination, SigtermWhileAStartUpBoxIsOpenEndsTheRunWithItsEndLine)
 {
