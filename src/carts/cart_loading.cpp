@@ -133,16 +133,10 @@ void CartLoader::release(Probe &p)
 
 void CartLoader::writeMediaRow(int n, const QString &folder, const QString &name, const Probe &p)
 {
-    PageTable &t = wall_.shownTable();
-    t.setCell(kColNumber, n, QString::number(n));
-    t.setCell(kColType, n, QStringLiteral("M"));
-    t.setCell(kColFile, n, name);
     const QString duration = p.video ? LongTimeToStr(p.ms) : DurtoStr(std::int32_t(p.ms));
-    t.setCell(kColDuration, n, duration);
-    t.setCell(kColTitle, n, p.video ? QString() : p.title);
-    t.setCell(kColArtist, n, p.video ? QString() : p.artist);
-    t.setCell(kColDurationMs, n, formatDurationMs(double(p.ms)));
-    t.setCell(kColFolder, n, addslash(folder));
+    writeCartRowKeepingColour(wall_.shownTable(), n,
+                              CartRow::media(n, addslash(folder), name, duration, double(p.ms),
+                                             p.video ? QString() : p.title, p.video ? QString() : p.artist, 0));
     wall_.cart(n).duration = duration;
 }
 
@@ -216,9 +210,9 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
             dialogs_.message(text("msg07", "Este cartucho está tocando. Aguarde-o parar."));
             break;
         }
-        for (int col : {kColType, kColFile, kColDuration, kColTitle, kColArtist, kColDurationMs, kColFolder})
-            t.setCell(col, n, t.cell(col, m));
-        t.setCell(kColNumber, n, QString::number(n));
+        CartRow moved = readCartRow(t, m);
+        moved.number = QString::number(n);
+        writeCartRowKeepingColour(t, n, moved);
         target.caption = wall_.cart(m).caption;
         target.duration = wall_.cart(m).duration;
         wall_.cart(m).caption.clear();
@@ -235,16 +229,11 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
             dialogs_.message(text("msg08", "Origem inválida"));
             break;
         }
-        const CartRow r = jingleRow(j);
+        CartRow r = jingleRow(j);
         target.caption = jingleCaption(j).mid(7);
-        t.setCell(kColFile, n, r.file);
-        t.setCell(kColDuration, n, r.durationText);
-        t.setCell(kColTitle, n, r.title);
-        t.setCell(kColArtist, n, r.artist);
-        t.setCell(kColDurationMs, n, r.durationMs);
-        t.setCell(kColFolder, n, r.folder);
-        t.setCell(kColNumber, n, QString::number(n));
-        t.setCell(kColType, n, QStringLiteral("M"));
+        r.number = QString::number(n);
+        r.type = QStringLiteral("M");
+        writeCartRowKeepingColour(t, n, r);
         target.duration = r.durationText;
         wall_.atualiza_total();
         if (target.panelColour == clYellow)
@@ -256,14 +245,7 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
         if (target.panelColour == clYellow)
             return;
         target.caption = kTimeEntry;
-        t.setCell(kColFile, n, kTimeEntry);
-        t.setCell(kColTitle, n, kTimeEntry);
-        t.setCell(kColNumber, n, QString::number(n));
-        t.setCell(kColType, n, QStringLiteral("H"));
-        t.setCell(kColArtist, n, QString());
-        t.setCell(kColFolder, n, QString());
-        t.setCell(kColDuration, n, QStringLiteral("0:03"));
-        t.setCell(kColDurationMs, n, QStringLiteral("3000"));
+        writeCartRowKeepingColour(t, n, CartRow::timeEntry(n, 0));
         target.duration = QStringLiteral("0:03");
         wall_.atualiza_total();
         break;

@@ -82,6 +82,12 @@ void writeCartRow(PageTable &t, int n, const CartRow &r)
     t.setCell(kColFolder, n, r.folder);
 }
 
+void writeCartRowKeepingColour(PageTable &t, int n, CartRow r)
+{
+    r.colour = t.cell(kColColour, n);
+    writeCartRow(t, n, r);
+}
+
 void emptyCart(PageTable &t, int n)
 {
     for (int c : {kColNumber, kColType, kColFile, kColDuration, kColTitle, kColArtist, kColFolder})

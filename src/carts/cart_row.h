@@ -45,6 +45,8 @@ struct CartRow {
 // writing one is ignored.
 CartRow readCartRow(const PageTable &table, int n);
 void writeCartRow(PageTable &table, int n, const CartRow &row);
+// The same, but the cart keeps the colour it has: what loading a file into a cart does.
+void writeCartRowKeepingColour(PageTable &table, int n, CartRow row);
 
 // Eject: columns 0-4, 6 and 8 emptied, column 7 "0", the colour kept.
 void emptyCart(PageTable &table, int n);
