@@ -110,11 +110,28 @@ void TMainForm::createSubsystems()
     loader_->loadNextPlayer = [this](int ch) { (ch == 1 ? player1_ : player2_)->carrega_nextplay(); };
     // Painting goes on between the rows of a Copy; the operator's input waits for its end.
     loader_->processEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    createJinglePad();
     connect(Timer1, &QTimer::timeout, this, [this] { player1_->TimerTick(); });
     connect(Timer2, &QTimer::timeout, this, [this] { player2_->TimerTick(); });
     connect(Timer_duploclick, &QTimer::timeout, this, [this] { firing_->Timer_duploclickTimer(); });
     outputWatch_ = std::make_unique<OutputWatch>(*engine_);
     connect(Timer_outputs, &QTimer::timeout, this, &TMainForm::pollOutputs);
+}
+
+void TMainForm::createJinglePad()
+{
+    tickerJingle_ = std::make_unique<QtTicker>(*Timer_jingle);
+    jingleSet_ = std::make_unique<JingleSet>(cfg, ctx_.dialogs, ctx_.paths.settingsFile(), this);
+    jinglePlayer_ = std::make_unique<JinglePlayer>(*jingleSet_, *engine_, *channels_, *wall_, cfg, ctx_.dialogs,
+                                                   ctx_.clock, *tickerJingle_, this);
+    jingleSet_->playingIndex = [this] { return jinglePlayer_->playing; };
+    jingleSet_->stillPlayingText = wall_->stillPlayingText;
+    jinglePlayer_->writeLogLine = [this](const QString &line) { playLog_->grava_log(line); };
+    jingleLoader_ = std::make_unique<JingleLoader>(*jingleSet_, *jinglePlayer_, *loader_, *wall_, cfg, ctx_.dialogs);
+    jingleLoader_->catalogue = browser_->catalogue;
+    loader_->jingleCaption = [this](int j) { return jingleSet_->button(j).caption; };
+    loader_->jingleRow = [this](int j) { return jingleSet_->row(j); };
+    connect(Timer_jingle, &QTimer::timeout, this, [this] { jinglePlayer_->Timer_jingleTimer(); });
 }
 
 void TMainForm::checkAudio()
@@ -327,8 +344,9 @@ void TMainForm::FormShow()
     if (cfg.rec_log == QStringLiteral("1"))
         playLog_->writeStartLines();
 
-    // 10. The pages named in the settings; this ends on page 1.
+    // 10. The pages named in the settings; this ends on page 1. Then the jingle set.
     wall_->LoadDadosPages();
+    jingleSet_->loadAtStart();
 
     // 11.
     raise();

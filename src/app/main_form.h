@@ -16,6 +16,7 @@
 #include "players/player.h"
 #include "players/sequencer.h"
 #include "log/play_log.h"
+#include "jingles/jingle_loading.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -78,6 +79,10 @@ public:
     FileBrowser &browser() { return *browser_; }
     CartLoader &loader() { return *loader_; }
     class BrowserPanel *browserPanel() { return browserPanel_; }
+    JingleSet &jingles() { return *jingleSet_; }
+    JinglePlayer &jinglePlayer() { return *jinglePlayer_; }
+    JingleLoader &jingleLoader() { return *jingleLoader_; }
+    class JinglePadView *jinglePad() { return jinglePad_; }
 
     // Thin entry points under the names the rest of the program uses.
     void bt_cart1Click(int n, bool ctrlHeld = false) { firing_->bt_cart1Click(n, ctrlHeld); }
@@ -108,6 +113,7 @@ protected:
 
 private:
     void createSubsystems();
+    void createJinglePad();
     void checkAudio();
     void buildPanels();
     void buildTopBar(QFrame *bar);
@@ -120,7 +126,7 @@ private:
     std::unique_ptr<CartWall> wall_;
     PlayerShared shared_;
     TagServices tags_;
-    std::unique_ptr<QtTicker> ticker1_, ticker2_, tickerGuard_;
+    std::unique_ptr<QtTicker> ticker1_, ticker2_, tickerGuard_, tickerJingle_;
     std::unique_ptr<Player> player1_, player2_;
     std::unique_ptr<CartFiring> firing_;
     std::unique_ptr<PlayLog> playLog_;
@@ -132,6 +138,10 @@ private:
     std::unique_ptr<CartLoader> loader_;
     std::unique_ptr<Favourites> favourites_;
     class BrowserPanel *browserPanel_ = nullptr;
+    std::unique_ptr<JingleSet> jingleSet_;
+    std::unique_ptr<JinglePlayer> jinglePlayer_;
+    std::unique_ptr<JingleLoader> jingleLoader_;
+    class JinglePadView *jinglePad_ = nullptr;
     void placeBrowser(QWidget *column);
     void rememberNormalGeometry();
 

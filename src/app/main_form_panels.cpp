@@ -8,6 +8,7 @@
 #include "players/player_view.h"
 #include "players/switches_view.h"
 #include "controls/volume_bar.h"
+#include "jingles/jingle_pad_view.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -150,6 +151,14 @@ void TMainForm::buildPanels()
     QFrame *footer = panel("C_Panel_Rodape", hSplitter_);
     footer->setMinimumHeight(90);
     footer->setMaximumHeight(135);
+    auto *footerLayout = new QVBoxLayout(footer);
+    footerLayout->setContentsMargins(2, 2, 2, 2);
+    jinglePad_ = new JinglePadView(*jingleSet_, *jinglePlayer_, footer);
+    footerLayout->addWidget(jinglePad_);
+    connect(jinglePad_, &JinglePadView::droppedOnJingle, this,
+            [this](int n, const QMimeData &mime) { jingleLoader_->dropOnJingle(n, mime); });
+    // The tool modes of the wall show on the pad's borders.
+    connect(wall_.get(), &CartWall::changed, jinglePad_, &JinglePadView::refresh);
     hSplitter_->addWidget(carts);
     hSplitter_->addWidget(footer);
     hSplitter_->setStretchFactor(0, 1);

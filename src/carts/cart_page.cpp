@@ -59,4 +59,18 @@ void fitLoadedPage(PageTable &table, std::initializer_list<int> clearFooterColum
         Converte_grid1(table);
 }
 
+void mergeLoadedTable(PageTable &into, const PageTable &loaded)
+{
+    into.setColCount(loaded.colCount());
+    into.setRowCount(loaded.rowCount());
+    for (int c = 0; c < loaded.colCount(); ++c) {
+        into.setColWidth(c, loaded.colWidth(c));
+        for (int r = 0; r < loaded.rowCount(); ++r) {
+            const QString text = loaded.cell(c, r);
+            if (!text.isEmpty())
+                into.setCell(c, r, text);
+        }
+    }
+}
+
 } // namespace qv

@@ -33,7 +33,7 @@ inline constexpr qint32 kDesignedCartColour = 15461355;
 const QStringList &cartPageCaptions();
 
 // A fresh page: 26 x 9, widths 64, row-0 captions and the designed colour
-// in column 5 of rows 1..24. The jingle table starts the same way.
+// in column 5 of rows 1..24.
 PageTable createCartPage();
 
 // Older scripts had the file name in column 11 of a wider table: move it to
@@ -45,5 +45,9 @@ void Converte_grid1(PageTable &table);
 // `clearFooterColumns` are the footer columns emptied besides (the Open
 // button empties 4..7, a dropped script 4 and 6).
 void fitLoadedPage(PageTable &table, std::initializer_list<int> clearFooterColumns = {4, 5, 6, 7});
+
+// Takes a table read from a file into `into`: its size and widths, and every cell the file
+// names; a cell the file leaves empty keeps what `into` held (captions, designed colours).
+void mergeLoadedTable(PageTable &into, const PageTable &loaded);
 
 } // namespace qv

@@ -380,19 +380,9 @@ bool CartWall::loadScript(const QString &path, bool emptyFirst, std::initializer
     nome_selecao[page] = path;
     setPageCaption(page);
     script_dir = folderOf(path);
-    // The file's cells go into the page table; a cell the file does not name keeps what
-    // the table held (the captions and designed colours, or what limpa_grid wrote).
+    // A cell the file does not name keeps what limpa_grid wrote.
     PageTable &t = tables_[page];
-    t.setColCount(loaded.colCount());
-    t.setRowCount(loaded.rowCount());
-    for (int c = 0; c < loaded.colCount(); ++c) {
-        t.setColWidth(c, loaded.colWidth(c));
-        for (int r = 0; r < loaded.rowCount(); ++r) {
-            const QString text = loaded.cell(c, r);
-            if (!text.isEmpty())
-                t.setCell(c, r, text);
-        }
-    }
+    mergeLoadedTable(t, loaded);
     fitLoadedPage(t, footerColumns);
     cur_cart = 1;
     cart_ch1 = 1;

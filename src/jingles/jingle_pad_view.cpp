@@ -1,0 +1,293 @@
+#include "jingles/jingle_pad_view.h"
+
+#include "controls/bgr_color.h"
+#include "controls/volume_bar.h"
+#include "core/drag_mime.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QButtonGroup>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+// A jingle button: fires on click, is dragged onto carts and other jingles (at once with the
+// right button, after the usual distance with the left) and takes whatever is dropped on it.
+class JingleButton : public QPushButton {
+public:
+    int number = 0;
+    std::function<void(const QMimeData &)> onDrop;
+    using QPushButton::QPushButton;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        setFocus();
+        if (e->button() == Qt::RightButton) {
+            startDrag();
+            return;
+        }
+        if (e->button() == Qt::LeftButton)
+            pressPos_ = e->position().toPoint();
+        QPushButton::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if ((e->buttons() & Qt::LeftButton) && isDown() &&
+            (e->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+            // Dragged, not clicked: the button lets go without firing.
+            setDown(false);
+            startDrag();
+            return;
+        }
+        QPushButton::mouseMoveEvent(e);
+    }
+    void enterEvent(QEnterEvent *e) override
+    {
+        // The button under the mouse takes the keyboard, as on the wall.
+        setFocus();
+        QPushButton::enterEvent(e);
+    }
+    void dragEnterEvent(QDragEnterEvent *e) override { e->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent *e) override { e->acceptProposedAction(); }
+    void dropEvent(QDropEvent *e) override
+    {
+        e->acceptProposedAction();
+        if (e->source() == this)
+            return;
+        if (onDrop && e->mimeData())
+            onDrop(*e->mimeData());
+    }
+
+private:
+    void startDrag()
+    {
+        auto *mime = new QMimeData;
+        mime->setData(QString::fromLatin1(kMimeJingle), QByteArray::number(number));
+        auto *drag = new QDrag(this);
+        drag->setMimeData(mime);
+        drag->exec(Qt::MoveAction | Qt::CopyAction);
+    }
+
+    QPoint pressPos_;
+};
+
+QString plainCaption(QString caption)
+{
+    return caption.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+} // namespace
+
+JinglePadView::JinglePadView(JingleSet &set, JinglePlayer &player, QWidget *parent)
+    : QWidget(parent), set_(set), player_(player)
+{
+    setObjectName(QStringLiteral("Panel_jingles"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(3);
+
+    // The pager's tabs stand on its left edge, their captions upright so they read at a glance.
+    auto *tabs = new QVBoxLayout;
+    tabs->setSpacing(2);
+    auto *group = new QButtonGroup(this);
+    group->setExclusive(true);
+    const std::pair<const char *, const char *> pages[] = {{" J", "Jingles"}, {" T", "Notes"}};
+    for (int i = 0; i < 2; ++i) {
+        auto *tab = new QToolButton(this);
+        tab->setObjectName(QStringLiteral("tab_pager%1").arg(i));
+        tab->setText(QString::fromLatin1(pages[i].first));
+        tab->setAccessibleName(QString::fromLatin1(pages[i].second));
+        tab->setCheckable(true);
+        tab->setChecked(i == 0);
+        tab->setFixedWidth(22);
+        tab->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        group->addButton(tab, i);
+        tabs->addWidget(tab, 1);
+        tabs_[i] = tab;
+    }
+    row->addLayout(tabs);
+    pager_ = new QStackedWidget(this);
+    pager_->setObjectName(QStringLiteral("C_AdvOfficePager1"));
+    pager_->addWidget(makeJinglePage());
+    pager_->addWidget(makeTextPage());
+    row->addWidget(pager_, 1);
+    connect(group, &QButtonGroup::idClicked, pager_, &QStackedWidget::setCurrentIndex);
+
+    auto *side = new QVBoxLayout;
+    side->setSpacing(2);
+    auto *bars = new QHBoxLayout;
+    bars->setSpacing(2);
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName(QStringLiteral("pb_jingle"));
+    progress_->setOrientation(Qt::Vertical);
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    progress_->setTextVisible(false);
+    progress_->setFixedWidth(10);
+    progress_->setAccessibleName(QStringLiteral("Jingle progress"));
+    bars->addWidget(progress_);
+    volume_ = new VolumeBar(this);
+    volume_->setObjectName(QStringLiteral("trackVolume3"));
+    volume_->setRange(0, 100);
+    volume_->setValue(100);
+    volume_->setAccessibleName(QStringLiteral("Jingle volume"));
+    volume_->setToolTip(QStringLiteral("Jingle volume"));
+    connect(volume_, &QSlider::valueChanged, this, [this](int v) {
+        if (v != player_.trackVolume3)
+            player_.trackVolume3Change(v);
+    });
+    bars->addWidget(volume_);
+    side->addLayout(bars, 1);
+    clear_ = new QPushButton(QStringLiteral("Limpa"), this);
+    clear_->setObjectName(QStringLiteral("bt_limpa"));
+    clear_->setAccessibleName(QStringLiteral("Clear the notes"));
+    clear_->setVisible(false);
+    connect(clear_, &QPushButton::clicked, memo_, &QPlainTextEdit::clear);
+    side->addWidget(clear_);
+    row->addLayout(side);
+
+    connect(pager_, &QStackedWidget::currentChanged, this, &JinglePadView::C_AdvOfficePager1Change);
+    connect(&set_, &JingleSet::changed, this, &JinglePadView::refresh);
+    connect(&player_, &JinglePlayer::changed, this, &JinglePadView::refresh);
+    refresh();
+}
+
+QWidget *JinglePadView::makeJinglePage()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("page_jingles"));
+    page->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(page, &QWidget::customContextMenuRequested, this,
+            [this, page](const QPoint &p) { showFontMenu(page->mapToGlobal(p)); });
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setSpacing(2);
+
+    auto setButton = [&](const char *name, const QString &text, const QString &hint, int r, auto handler) {
+        auto *b = new QPushButton(text, page);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(hint);
+        b->setAccessibleName(text + QStringLiteral(" jingle set"));
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        b->setMinimumHeight(18);
+        b->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(b, &QWidget::customContextMenuRequested, this,
+                [this, b](const QPoint &p) { showFontMenu(b->mapToGlobal(p)); });
+        connect(b, &QPushButton::clicked, this, handler);
+        grid->addWidget(b, r, 0);
+    };
+    setButton("bt_jinglenew", QStringLiteral("New"), QStringLiteral("New/Right click to resize font"), 0,
+              [this] { set_.bt_jinglenewClick(); });
+    setButton("bt_jingleopen", QStringLiteral("Open"), QStringLiteral("Open/Right click to resize font"), 1,
+              [this] { set_.bt_jingleopenClick(); });
+    setButton("bt_jinglesaveas", QStringLiteral("Save as"), QStringLiteral("Saveas/Right click to resize font"), 2,
+              [this] { set_.bt_jinglesaveasClick(); });
+
+    for (int n = 1; n <= kJingles; ++n) {
+        auto *b = new JingleButton(page);
+        b->number = n;
+        b->setObjectName(QStringLiteral("bt_jingle%1").arg(n));
+        b->setCheckable(true);
+        b->setAcceptDrops(true);
+        // The grid's stretch shares the width, not the length of a caption.
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+        b->setMinimumHeight(18);
+        b->onDrop = [this, n](const QMimeData &mime) { emit droppedOnJingle(n, mime); };
+        connect(b, &QPushButton::clicked, this, [this, n] {
+            player_.AGB1Click(n, QApplication::keyboardModifiers() & Qt::ControlModifier);
+            refresh(); // the button shows the pad's state, not its own toggle
+        });
+        buttons_[n] = b;
+        grid->addWidget(b, (n - 1) / 6, 1 + (n - 1) % 6);
+    }
+    // The set buttons' column is about a third of a jingle column.
+    grid->setColumnStretch(0, 1);
+    for (int c = 1; c <= 6; ++c)
+        grid->setColumnStretch(c, 3);
+    return page;
+}
+
+QWidget *JinglePadView::makeTextPage()
+{
+    memo_ = new QPlainTextEdit;
+    memo_->setObjectName(QStringLiteral("Memo1"));
+    memo_->setAccessibleName(QStringLiteral("Notes"));
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(27);
+    memo_->setFont(f);
+    memo_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: white; }"));
+    return memo_;
+}
+
+void JinglePadView::C_AdvOfficePager1Change(int index)
+{
+    const bool jingles = index == 0;
+    progress_->setVisible(jingles);
+    volume_->setVisible(jingles);
+    clear_->setVisible(!jingles);
+}
+
+void JinglePadView::showFontMenu(const QPoint &globalPos)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PopupMenu_jingle"));
+    menu.addAction(QStringLiteral("Font +"), this, [this] { set_.Font_maior_jingleClick(); });
+    menu.addAction(QStringLiteral("Font -"), this, [this] { set_.Font_menor_jingleClick(); });
+    menu.exec(globalPos);
+}
+
+void JinglePadView::refresh()
+{
+    const bool sizeChanged = fontSize_ != set_.jinglesize();
+    fontSize_ = set_.jinglesize();
+    for (int n = 1; n <= kJingles; ++n) {
+        QPushButton *b = buttons_[n];
+        const JingleButtonView &v = set_.button(n);
+        if (b->text() != v.caption) {
+            b->setText(v.caption);
+            const QString plain = plainCaption(v.caption);
+            b->setToolTip(plain);
+            b->setAccessibleName(plain.isEmpty() ? QStringLiteral("Jingle %1, empty").arg(n)
+                                                 : QStringLiteral("Jingle %1: %2").arg(n).arg(plain));
+        }
+        b->setChecked(player_.down(n));
+        // Style sheets are costly to apply: only when the look really changes.
+        const QColor fill = toQColor(v.colour);
+        const QString style =
+            QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %3; padding: 1px 3px; text-align: left; }"
+                           "QPushButton:checked { background: #d01010; color: white; border-color: white; }")
+                .arg(fill.name(), fill.lightness() > 110 ? QStringLiteral("black") : QStringLiteral("white"),
+                     toQColor(player_.borderColour(n)).name());
+        if (style != styles_[n]) {
+            styles_[n] = style;
+            b->setStyleSheet(style);
+        }
+        if (sizeChanged) {
+            QFont f = b->font();
+            f.setPointSize(fontSize_);
+            b->setFont(f);
+        }
+    }
+    progress_->setValue(player_.pb_jingle);
+    if (!volume_->isSliderDown() && volume_->value() != player_.trackVolume3) {
+        const QSignalBlocker block(volume_);
+        volume_->setValue(player_.trackVolume3);
+    }
+    tabs_[0]->setToolTip(set_.tabHint);
+}
+
+} // namespace qv

@@ -1,0 +1,193 @@
+#include "jingles/jingle_set.h"
+
+#include "carts/cart_caption.h"
+#include "carts/cart_page.h"
+#include "carts/script_file.h"
+#include "core/ini_file.h"
+#include "core/time_texts.h"
+
+#include <QFileInfo>
+
+namespace qv {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Quelvor");
+const QString kFilter = QStringLiteral("rot|*.rot");
+
+QString folderOf(const QString &path)
+{
+    return addslash(QFileInfo(path).absolutePath());
+}
+
+QString doubled(QString s)
+{
+    return s.replace(u'&', QStringLiteral("&&"));
+}
+
+} // namespace
+
+QString jingleCaption(const QString &durationText, const QString &useTag, const QString &title,
+                      const QString &artist, const QString &fileName)
+{
+    // The name loses its last four characters: ".mp3" and the like, as the pad always showed it.
+    return QStringLiteral("[") + durationText + QStringLiteral("] ") +
+           Monta_Caption(useTag, title, artist, fileName.left(std::max<qsizetype>(0, fileName.size() - 4)));
+}
+
+JingleSet::JingleSet(AppSettings &cfg, IOperatorDialogs &dialogs, QString settingsFile, QObject *parent)
+    : QObject(parent), cfg_(cfg), dialogs_(dialogs), settingsFile_(std::move(settingsFile)),
+      asg7_jingle_(createCartPage())
+{
+    dir_jingles = cfg_.scripts;
+    // Unlike a cart page, a jingle row holds no colour until one is chosen.
+    for (int r = 1; r <= kCartsPerPage; ++r)
+        asg7_jingle_.setCell(kColColour, r, QString());
+}
+
+bool JingleSet::Carrega_Jingles(const QString &pasta_jingles)
+{
+    // Read into a fresh table first: a file that cannot be read changes nothing.
+    PageTable loaded;
+    const ScriptResult res = readScriptFile(pasta_jingles, loaded);
+    if (!res.ok) {
+        dialogs_.error(res.error);
+        return false;
+    }
+    // 1. Named only once it is read, so the tab never names a set the pad does not hold.
+    selecao_jingles = pasta_jingles;
+    tabHint = QFileInfo(pasta_jingles).fileName();
+    dir_jingles = folderOf(pasta_jingles);
+    // 2.-3.
+    mergeLoadedTable(asg7_jingle_, loaded);
+    fitLoadedPage(asg7_jingle_, {});
+    // 5.
+    for (int i = 1; i <= kJingles; ++i) {
+        const CartRow r = row(i);
+        const QString name = r.file.trimmed();
+        if (!name.isEmpty()) {
+            if (QFileInfo(r.folder + name).isFile())
+                buttons_[i].caption = QStringLiteral("[") + r.durationText + QStringLiteral("] ") + doubled(name);
+            else
+                buttons_[i].caption = nokCaption(r.folder + name);
+        }
+        buttons_[i].colour = r.colourValue().value_or(kJingleColour);
+    }
+    if (res.looksDamaged)
+        dialogs_.message(damagedScriptMessage(pasta_jingles));
+    emit changed();
+    return true;
+}
+
+void JingleSet::loadAtStart()
+{
+    const IniFile ini(settingsFile_);
+    const QString path = ini.readString(QStringLiteral("Config"), QStringLiteral("pagejingle"), QString());
+    if (!path.isEmpty())
+        Carrega_Jingles(path);
+}
+
+void JingleSet::clearButton(int n)
+{
+    if (n < 1 || n > kJingles)
+        return;
+    buttons_[n].caption.clear();
+    emptyCart(asg7_jingle_, n);
+    emit changed();
+}
+
+void JingleSet::putRow(int n, const CartRow &r, const QString &caption)
+{
+    if (n < 1 || n > kJingles)
+        return;
+    CartRow w = r;
+    w.number = QString::number(n);
+    w.type = QStringLiteral("M");
+    writeCartRowKeepingColour(asg7_jingle_, n, w);
+    buttons_[n].caption = caption;
+    emit changed();
+}
+
+void JingleSet::setColour(int n, qint32 colour)
+{
+    if (n < 1 || n > kJingles)
+        return;
+    buttons_[n].colour = colour;
+    asg7_jingle_.setCell(kColColour, n, QString::number(colour));
+    emit changed();
+}
+
+void JingleSet::bt_jinglenewClick()
+{
+    const int onAir = playing();
+    for (int i = 1; i <= kJingles; ++i) {
+        if (i == onAir)
+            continue;
+        buttons_[i].caption.clear();
+        emptyCart(asg7_jingle_, i);
+        buttons_[i].colour = kJingleColour;
+    }
+    tabHint.clear();
+    storePagejingle(QString());
+    emit changed();
+}
+
+void JingleSet::bt_jingleopenClick()
+{
+    if (const int onAir = playing(); onAir != 0) {
+        dialogs_.message(stillPlayingText ? stillPlayingText(onAir)
+                                          : QStringLiteral("O cartucho nº  %1 ainda está tocando. Aguarde-o parar.").arg(onAir));
+        return;
+    }
+    const QString folder = selecao_jingles.isEmpty() ? dir_jingles : folderOf(selecao_jingles);
+    const QString file = dialogs_.openFileName(kTitle, folder, kFilter);
+    if (file.isEmpty())
+        return;
+    // A set that cannot be read leaves the pad empty and the stored set as it was.
+    const QString previous =
+        IniFile(settingsFile_).readString(QStringLiteral("Config"), QStringLiteral("pagejingle"), QString());
+    asg7_jingle_.clearCells();
+    bt_jinglenewClick();
+    if (Carrega_Jingles(file))
+        storePagejingle(file);
+    else
+        storePagejingle(previous);
+}
+
+void JingleSet::bt_jinglesaveasClick()
+{
+    const bool hasSet = !selecao_jingles.isEmpty();
+    const QString folder = hasSet ? folderOf(selecao_jingles) : dir_jingles;
+    const QString proposed = hasSet ? QFileInfo(selecao_jingles).fileName() : QString();
+    QString file = dialogs_.saveFileName(kTitle, folder, proposed, kFilter);
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".rot");
+    const ScriptResult res = writeScriptFile(file, asg7_jingle_);
+    if (!res.ok) {
+        dialogs_.error(res.error);
+        return;
+    }
+    selecao_jingles = file;
+    tabHint = QFileInfo(file).fileName();
+    dir_jingles = folderOf(file);
+    storePagejingle(file);
+    emit changed();
+}
+
+void JingleSet::storePagejingle(const QString &path)
+{
+    IniFile ini(settingsFile_);
+    if (!ini.writeString(QStringLiteral("Config"), QStringLiteral("pagejingle"), path))
+        dialogs_.error(QStringLiteral("The settings could not be written to %1: %2").arg(ini.path(), ini.errorString()));
+}
+
+void JingleSet::changeFont(int delta)
+{
+    // Below 4 points a caption is unreadable and Qt refuses sizes under 1.
+    cfg_.jinglesize = std::clamp(cfg_.jinglesize + delta, 4, 72);
+    emit changed();
+}
+
+} // namespace qv
