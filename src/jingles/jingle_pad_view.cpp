@@ -257,12 +257,13 @@ void JinglePadView::refresh()
     for (int n = 1; n <= kJingles; ++n) {
         QPushButton *b = buttons_[n];
         const JingleButtonView &v = set_.button(n);
-        if (b->text() != v.caption) {
+        const QString plain = plainCaption(v.caption);
+        const QString name = plain.isEmpty() ? QStringLiteral("Jingle %1, empty").arg(n)
+                                             : QStringLiteral("Jingle %1: %2").arg(n).arg(plain);
+        if (b->accessibleName() != name) {
             b->setText(v.caption);
-            const QString plain = plainCaption(v.caption);
             b->setToolTip(plain);
-            b->setAccessibleName(plain.isEmpty() ? QStringLiteral("Jingle %1, empty").arg(n)
-                                                 : QStringLiteral("Jingle %1: %2").arg(n).arg(plain));
+            b->setAccessibleName(name);
         }
         b->setChecked(player_.down(n));
         // Style sheets are costly to apply: only when the look really changes.

@@ -1,0 +1,44 @@
+// The pad on screen: a click fires through the pad and the buttons show the pad's state, not
+// their own toggle; screen readers hear each button's number and caption.
+#include "jingles/jingle_pad_view.h"
+#include "jingles/jingle_loading.h"
+#include "support/sim_studio.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace qv::test {
+namespace {
+
+TEST(PadView, ButtonsShowWhatPlaysAndNameThemselves)
+{
+    SimStudio s;
+    ManualTicker timer;
+    JingleSet set(s.cfg, s.dialogs, s.dir.path() + "/quelvora.ini");
+    JinglePlayer player(set, s.engine, s.channels, *s.wall, s.cfg, s.dialogs, s.clock, timer);
+    TagServices tags;
+    CartLoader carts(*s.wall, s.channels, s.engine, tags, s.cfg, s.dialogs);
+    JingleLoader loader(set, player, carts, *s.wall, s.cfg, s.dialogs);
+    makeTone(s.dir.path(), "id & co.wav", 2.0);
+    loader.dropFiles(3, {s.dir.path() + "/id & co.wav"});
+    JinglePadView view(set, player);
+    view.resize(600, 120);
+    view.show();
+
+    view.jingleButton(5)->click(); // empty: nothing, and not shown down
+    EXPECT_FALSE(view.jingleButton(5)->isChecked());
+    view.jingleButton(3)->click();
+    EXPECT_EQ(player.playing, 3);
+    for (int n = 1; n <= kJingles; ++n)
+        EXPECT_EQ(view.jingleButton(n)->isChecked(), n == 3) << n;
+    view.jingleButton(3)->click();
+    EXPECT_EQ(player.playing, 0);
+    EXPECT_FALSE(view.jingleButton(3)->isChecked());
+
+    EXPECT_EQ(view.jingleButton(3)->accessibleName(), "Jingle 3: [00:02] id & co");
+    EXPECT_EQ(view.jingleButton(4)->accessibleName(), "Jingle 4, empty");
+}
+
+} // namespace
+} // namespace qv::test
