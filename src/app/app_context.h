@@ -8,8 +8,13 @@
 
 #include <memory>
 
+class QWidget;
+
 namespace qv {
 
+class Engine;
+class AudioChannels;
+struct AppSettings;
 class Tfm_msg;
 class Tfm_sobre;
 class TFM_config;
@@ -52,7 +57,16 @@ struct AppContext {
     ~AppContext();
 };
 
+// What the cue window plays through: the main window's engine, channel layer and
+// settings, and the main window it opens centred on.
+struct CueAudio {
+    Engine &engine;
+    AudioChannels &channels;
+    const AppSettings &cfg;
+    QWidget *mainWindow = nullptr;
+};
+
 // Creates the windows that follow the main window, in the start-up order.
-void createSecondaryWindows(AppContext &ctx);
+void createSecondaryWindows(AppContext &ctx, const CueAudio &cue);
 
 } // namespace qv

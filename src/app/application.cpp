@@ -2,6 +2,7 @@
 
 #include "app_context.h"
 #include "main_form.h"
+#include "windows/cue_window.h"
 #include "qt_operator_dialogs.h"
 #include "single_instance.h"
 #include "splash_window.h"
@@ -102,7 +103,7 @@ int runQuelvora(QApplication &app)
     ctx.run_ok = true;
 
     auto main = std::make_unique<TMainForm>(ctx);
-    createSecondaryWindows(ctx);
+    createSecondaryWindows(ctx, {main->engine(), main->channels(), main->cfg, main.get()});
     mainWindow = main.get();
 
     int rc = 0;
@@ -120,6 +121,9 @@ int runQuelvora(QApplication &app)
                 dialogs.setMode(QtOperatorDialogs::Mode::Blocking);
         }
     }
+    // The cue window outlives the main window, whose engine it plays through.
+    if (ctx.fm_cue)
+        ctx.fm_cue->FormDestroy();
     main.reset(); // saves the settings and frees the devices
     return rc;
 }

@@ -155,5 +155,9 @@ void AudioChannels::fim_HC2(AudioHandle, AudioHandle, std::uint32_t, void* user)
 {
     static_cast<AudioChannels*>(user)->fimplay_HC2.store(true);
 }
+void AudioChannels::fim_cue(AudioHandle, AudioHandle, std::uint32_t, void* user)
+{
+    static_cast<AudioChannels*>(user)->fimplay_cue.store(true);
+}
 
 }  // namespace qv

@@ -2,7 +2,7 @@
 // The channel layer between the players and the engine: which device each playback path
 // uses, opening files as streams of a channel, volumes in whole percent, and the end
 // flags that the engine's notifications set. Controller (UI) thread only, except the
-// five end callbacks, which run on the mixing thread and only set their flag.
+// six end callbacks, which run on the mixing thread and only set their flag.
 //
 // Channels: 1 and 2 main players, 3 jingles, 4 cue, 5 probe (measuring files).
 #include <atomic>
@@ -37,9 +37,11 @@ public:
     std::int32_t dur_ch1 = 0, dur_ch2 = 0, dur_ch3 = 0, dur_cue = 0, dur_probe = 0;  // ms
     int last_bass_error = 0;     // AudioError of the last failed open
     AudioHandle fxACGhandle = 0;  // AGC of the latest channel-1 or channel-2 stream
-    AudioHandle sync_ch1 = 0, sync_ch2 = 0, sync_ch3 = 0;
+    AudioHandle sync_ch1 = 0, sync_ch2 = 0, sync_ch3 = 0, sync_cue = 0;
     // True = nothing playing or the item has ended. Written by the end callbacks.
     std::atomic<bool> fimplay1{true}, fimplay2{true}, fimplay3{true}, fimplay_HC1{true}, fimplay_HC2{true};
+    // The cue file has played to its end (not set by stop, pause or free).
+    std::atomic<bool> fimplay_cue{false};
     // Play-log prefix and folder suffix of channels 1 to 3, set by every AudioOpen.
     std::string inicio1, inicio2, inicio3, local1, local2, local3;
 
@@ -65,6 +67,7 @@ public:
     static void fim_ch3(AudioHandle sync, AudioHandle stream, std::uint32_t data, void* user);
     static void fim_HC1(AudioHandle sync, AudioHandle stream, std::uint32_t data, void* user);
     static void fim_HC2(AudioHandle sync, AudioHandle stream, std::uint32_t data, void* user);
+    static void fim_cue(AudioHandle sync, AudioHandle stream, std::uint32_t data, void* user);
 
 private:
     Engine& engine_;

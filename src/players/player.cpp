@@ -44,15 +44,6 @@ PlayerTraits PlayerTraits::channel2()
     return t;
 }
 
-int mulDiv(qint64 a, qint64 b, qint64 c)
-{
-    if (c == 0)
-        return -1;
-    const qint64 p = a * b;
-    const qint64 half = c / 2;
-    return static_cast<int>((p >= 0) == (c > 0) ? (p + (c > 0 ? half : -half)) / c : (p - (c > 0 ? half : -half)) / c);
-}
-
 Player::Player(PlayerTraits t, Engine &engine, AudioChannels &channels, CartWall &wall, AppSettings &cfg,
                PlayerShared &shared, IOperatorDialogs &dialogs, IClock &clock, ITicker &timer, QObject *parent)
     : QObject(parent), traits(std::move(t)), engine_(engine), channels_(channels), wall_(wall), cfg_(cfg),
@@ -365,9 +356,7 @@ void Player::bt_backClick()
         return;
     timer_.stop();
     setDeviceCurrent();
-    const qint64 step = engine_.seconds_to_bytes(stream(), 5.0);
-    const qint64 pos = engine_.position_bytes(stream());
-    engine_.set_position_bytes(stream(), pos <= step ? 0 : pos - step);
+    engine_.set_position_bytes(stream(), positionBack(engine_, stream()));
     display.pressed = PressedButton::Play;
     timer_.start();
     emit changed();
@@ -379,8 +368,7 @@ void Player::bt_stepClick()
         return;
     timer_.stop();
     setDeviceCurrent();
-    const qint64 step = engine_.seconds_to_bytes(stream(), 5.0);
-    engine_.set_position_bytes(stream(), engine_.position_bytes(stream()) + step);
+    engine_.set_position_bytes(stream(), positionForward(engine_, stream()));
     display.pressed = PressedButton::Play;
     timer_.start();
     emit changed();
@@ -546,15 +534,9 @@ void Player::finaliza()
 void Player::showElapsed(qint64 elapsed)
 {
     display.elapsed = DurtoStr(static_cast<std::int32_t>(elapsed));
-    const std::int32_t length = dur();
-    if (length > 0) {
-        const double ratio = static_cast<double>(elapsed) * 100.0 / length;
-        display.position = static_cast<int>(std::clamp(std::nearbyint(ratio), 0.0, 100.0)); // ties to even
-    } else {
-        display.position = 0;
-    }
-    if (elapsed < length)
-        display.remain = QStringLiteral("-") + DurtoStr(static_cast<std::int32_t>(length - elapsed));
+    display.position = positionPercent(elapsed, dur());
+    if (const auto left = remainingText(elapsed, dur()))
+        display.remain = QStringLiteral("-") + *left;
 }
 
 void Player::TimerTick()
@@ -602,15 +584,13 @@ void Player::TimerTick()
         setDeviceCurrent();
         const AudioHandle h = stream();
         if (engine_.state(h) != StreamState::Paused) {
-            // 6. The bar follows fades and the microphone.
-            display.volume = channels_.AudioGetVol(h, device());
-            // 7.
-            const std::uint32_t level = engine_.level(h);
-            display.meterLeft = mulDiv(100, level & 0xFFFF, 32768);
-            display.meterRight = mulDiv(100, level >> 16, 32768);
-            // 8.
-            const qint64 pos = engine_.position_bytes(h);
-            const qint64 elapsed = std::max<qint64>(0, engine_.bytes_to_ms(h, pos));
+            // 6.-8. The volume bar follows fades and the microphone.
+            const StreamReadout r = readStream(engine_, channels_, h, device());
+            display.volume = r.volume;
+            display.meterLeft = r.meterLeft;
+            display.meterRight = r.meterRight;
+            const qint64 pos = r.positionBytes;
+            const qint64 elapsed = r.elapsedMs;
             showElapsed(elapsed);
             // 9. The finish-time forecast, every 15th tick.
             if (wall_.autoOn && wall_.page == slot().page && wall_.calculando_timefinished[traits.n]) {
@@ -644,14 +624,6 @@ bool Player::heldByLostOutput(AudioHandle h)
     return engine_.stream_info(h, info) && info.held;
 }
 
-qint64 Player::bytesPerPixel(int barWidth)
-{
-    const qint64 length = engine_.length_bytes(stream());
-    qint64 bpp = barWidth > 0 ? length / barWidth : length;
-    const qint64 minimum = engine_.seconds_to_bytes(stream(), 0.02);
-    return std::max(bpp, minimum);
-}
-
 void Player::pbPositionMouseDown(int x, int barWidth)
 {
     if (videoOnScreen() || !holdsCart())
@@ -659,8 +631,7 @@ void Player::pbPositionMouseDown(int x, int barWidth)
     timer_.stop();
     setDeviceCurrent();
     const AudioHandle h = stream();
-    // 64-bit: long items would overflow a 32-bit product.
-    const qint64 newPos = static_cast<qint64>(std::max(0, x)) * bytesPerPixel(barWidth);
+    const qint64 newPos = clickedPosition(engine_, h, x, barWidth);
     const bool ok = engine_.set_position_bytes(h, newPos);
     const qint64 elapsed = engine_.bytes_to_ms(h, newPos);
     if (!ok || elapsed < 0) {
@@ -696,7 +667,7 @@ void Player::pbPositionMouseMove(int x, int barWidth)
     if (videoOnScreen() || !holdsCart())
         return;
     const AudioHandle h = stream();
-    const qint64 t = engine_.bytes_to_ms(h, static_cast<qint64>(std::max(0, x)) * bytesPerPixel(barWidth));
+    const qint64 t = engine_.bytes_to_ms(h, clickedPosition(engine_, h, x, barWidth));
     if (t < 0)
         return;
     QString text = QStringLiteral("[") + DurtoStr(static_cast<std::int32_t>(t)) + QStringLiteral(" -");

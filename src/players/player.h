@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/ticker.h"
 #include "players/player_display.h"
+#include "players/stream_readout.h"
 
 #include <QObject>
 #include <functional>
@@ -140,7 +141,6 @@ signals:
 private:
     void setDeviceCurrent();
     bool heldByLostOutput(AudioHandle h);
-    qint64 bytesPerPixel(int barWidth);
     void showElapsed(qint64 elapsedMs);
     void logEnd();
 
@@ -153,8 +153,5 @@ private:
     IClock &clock_;
     ITicker &timer_;
 };
-
-// Windows' MulDiv: a * b / c rounded to the nearest integer.
-int mulDiv(qint64 a, qint64 b, qint64 c);
 
 } // namespace qv

@@ -23,13 +23,6 @@ public:
     explicit Tfm_log(QWidget *parent = nullptr) : ShellWindow(QStringLiteral("fm_log"), QStringLiteral("Quelvora - log"), parent) {}
 };
 
-// Cue (pre-listen) player.
-class Tfm_cue : public ShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfm_cue(QWidget *parent = nullptr) : ShellWindow(QStringLiteral("fm_cue"), QStringLiteral("Quelvora - cue"), parent) {}
-};
-
 // The black screen the video window draws into.
 class TTela : public ShellWindow {
     Q_OBJECT

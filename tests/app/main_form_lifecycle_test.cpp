@@ -59,7 +59,7 @@ protected:
             ctx.engineConfig.manual = true;
             ctx.run_ok = true;
             form = std::make_unique<qv::TMainForm>(ctx);
-            qv::createSecondaryWindows(ctx);
+            qv::createSecondaryWindows(ctx, {form->engine(), form->channels(), form->cfg, form.get()});
             form->present();
             QApplication::processEvents();
         }

@@ -1,9 +1,12 @@
 #include "app/about_window.h"
 #include "app/app_context.h"
+#include "audio/audio_channels.h"
+#include "core/settings.h"
 #include "core/clock.h"
 #include "i18n/message_catalogue.h"
 #include "support/fake_dialogs.h"
 #include "windows/config_dialog.h"
+#include "windows/cue_window.h"
 #include "windows/shell_window.h"
 
 #include <QLabel>
@@ -19,8 +22,13 @@ TEST(Windows, CreatedOnceWithTheirNamesAndCaptions)
     qv::SystemClock clock;
     qv::AppPaths paths;
     paths.settingsFolder = "/tmp/qv-none/";
+    qv::EngineConfig manual;
+    manual.manual = true;
+    qv::Engine engine(manual);
+    qv::AudioChannels channels(engine, {});
+    qv::AppSettings cfg;
     qv::AppContext ctx(paths, dialogs, clock);
-    qv::createSecondaryWindows(ctx);
+    qv::createSecondaryWindows(ctx, {engine, channels, cfg});
     const std::tuple<QWidget *, const char *, const char *> windows[] = {
         {ctx.fm_msg.get(), "fm_msg", nullptr},
         {ctx.fm_sobre.get(), "fm_sobre", "Quelvora"},

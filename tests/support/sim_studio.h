@@ -22,8 +22,14 @@ namespace qv::test {
 
 class SimStudio {
 public:
-    SimStudio()
-        : engine(EngineConfig{.manual = true, .manual_device_names = {}, .period_frames = 512, .decode_ahead_ms = 5000}),
+    static EngineConfig manualEngine()
+    {
+        return EngineConfig{.manual = true, .manual_device_names = {}, .period_frames = 512, .decode_ahead_ms = 5000};
+    }
+
+    // Other sound cards (devices 2, ...) or the capture of the mix come in through `config`.
+    explicit SimStudio(EngineConfig config = manualEngine())
+        : engine(std::move(config)),
           channels(engine, [this] { return clock.now().toString("hh:mm:ss").toStdString(); })
     {
         cfg.scripts = dir.path() + "/";
