@@ -8,6 +8,7 @@
 #include "core/time_texts.h"
 #include "i18n/message_catalogue.h"
 #include "windows/config_dialog.h"
+#include "windows/cue_window.h"
 #include "windows/shell_window.h"
 
 #include <QCloseEvent>
@@ -103,6 +104,14 @@ void TMainForm::createSubsystems()
     browser_ = std::make_unique<FileBrowser>(cfg, ctx_.clock, ctx_.dialogs, this);
     browser_->catalogue = [this](const QString &key) { return ctx_.fm_msg ? ctx_.fm_msg->text(key) : QString(); };
     favourites_ = std::make_unique<Favourites>(cfg, ctx_.dialogs, ctx_.paths.settingsFile(), this);
+    // The cue tool hands a file to the cue window: from the wall, the list and the jingle pad.
+    auto toCue = [this](const QString &path) {
+        if (ctx_.fm_cue)
+            ctx_.fm_cue->showFile(path);
+    };
+    wall_->cueFile = toCue;
+    browser_->cueFile = toCue;
+    browser_->cueActive = [this] { return wall_->cueMode; };
     loader_ = std::make_unique<CartLoader>(*wall_, *channels_, *engine_, tags_, cfg, ctx_.dialogs);
     loader_->catalogue = browser_->catalogue;
     loader_->playerFileLabel = [this](int ch) { return (ch == 1 ? player1_ : player2_)->display.title; };
@@ -127,6 +136,7 @@ void TMainForm::createJinglePad()
     jingleSet_->playingIndex = [this] { return jinglePlayer_->playing; };
     jingleSet_->stillPlayingText = wall_->stillPlayingText;
     jinglePlayer_->writeLogLine = [this](const QString &line) { playLog_->grava_log(line); };
+    jinglePlayer_->cueFile = wall_->cueFile;
     jingleLoader_ = std::make_unique<JingleLoader>(*jingleSet_, *jinglePlayer_, *loader_, *wall_, cfg, ctx_.dialogs);
     jingleLoader_->catalogue = browser_->catalogue;
     loader_->jingleCaption = [this](int j) { return jingleSet_->button(j).caption; };
@@ -416,6 +426,9 @@ void TMainForm::FormDestroy()
     Timer1->stop();
     // 2.
     SaveSettings();
+    // The cue window plays through this window's engine: its stream goes first.
+    if (ctx_.fm_cue)
+        ctx_.fm_cue->FormDestroy();
     // 5. The output devices of the main players.
     channels_->LiberaDevices(static_cast<std::uint32_t>(cfg.canal1), static_cast<std::uint32_t>(cfg.canal2));
     // 7.

@@ -67,7 +67,9 @@ AudioHandle AudioChannels::AudioOpen(int idx_canal, const std::string& Arquivo, 
     }
     engine_.set_device(int(device));
     const bool prescan = faz_prescan && !never_prescans(Arquivo);
-    const AudioHandle h = engine_.create_stream(Arquivo, prescan);
+    // What the operator pre-listens to (and what is only measured) stays off the air even
+    // when its card is lost.
+    const AudioHandle h = engine_.create_stream(Arquivo, prescan, idx_canal == 4 || idx_canal == 5);
     if (h == 0) {
         last_bass_error = int(engine_.last_error());
         return 0;

@@ -447,7 +447,8 @@ struct Engine::Impl {
         // Streams of lost devices go to "Default" when it can play them (now, or again).
         for (int i = 0; i < int(devices.size()); ++i)
             if (devices[std::size_t(i)].lost && default_can_host(i))
-                if (const std::size_t n = move_streams(i, kDefaultDevice, [](const StreamCore&) { return true; }))
+                if (const std::size_t n =
+                        move_streams(i, kDefaultDevice, [](const StreamCore& st) { return !st.stays_on_device; }))
                     push_event(event(DeviceEventKind::Moved, i, kDefaultDevice, n));
         collect();
     }
@@ -735,7 +736,7 @@ std::uint64_t Engine::device_frames(int device) const
     return impl_->devices[std::size_t(device)].mixer->frames_rendered();
 }
 
-AudioHandle Engine::create_stream(const std::string& utf8_path, bool prescan)
+AudioHandle Engine::create_stream(const std::string& utf8_path, bool prescan, bool stays_on_device)
 {
     Impl& m = *impl_;
     std::lock_guard lock(m.mutex);
@@ -775,6 +776,7 @@ AudioHandle Engine::create_stream(const std::string& utf8_path, bool prescan)
                                                 std::size_t(m.decode_ahead_ms) * std::size_t(d.mixer->rate()) / 1000);
     const std::size_t reserve = m.config.manual ? 0 : std::size_t(period) * kPrefillPeriods;
     auto s = std::make_shared<StreamCore>(h, m.current, d.mixer->rate(), std::move(decoder), ring_frames, reserve);
+    s->stays_on_device = stays_on_device;
     if (m.worker)
         s->refill_bell = m.worker->doorbell();
     m.prefill(*s);
@@ -786,8 +788,8 @@ AudioHandle Engine::create_stream(const std::string& utf8_path, bool prescan)
     slot.stream = s;
     slot.last_volume = VolumeCommand{};
     slot.fx = 0;
-    // On a lost device it goes where that device's streams went.
-    slot.on_device = m.host_for(m.current);
+    // On a lost device it goes where that device's streams went, or is held there.
+    slot.on_device = stays_on_device ? m.current : m.host_for(m.current);
     Device& host = m.devices[std::size_t(slot.on_device)];
     host.streams.push_back(s);
     m.publish_list(host);

@@ -88,7 +88,9 @@ public:
     // ---- streams (created on the current device, stopped at position 0)
     // prescan only matters on a manual engine (counts a file without an exact header at
     // once); a real engine never makes the caller wait for a whole file (see README).
-    AudioHandle create_stream(const std::string& utf8_path, bool prescan);
+    // stays_on_device: when its output is lost the stream is held there, never taken over by
+    // "Default" (pre-listening must not go on air).
+    AudioHandle create_stream(const std::string& utf8_path, bool prescan, bool stays_on_device = false);
     bool play(AudioHandle stream);  // resumes where it stood
     bool pause(AudioHandle stream);
     bool stop(AudioHandle stream);  // also removes its notifications (see above)

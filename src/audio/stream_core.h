@@ -52,6 +52,7 @@ public:
     const int src_channels;
     const std::string codec;  // copied so asking for it never waits for a file read
     const std::size_t reserve_frames;
+    bool stays_on_device = false;  // set before it is published; never taken over by Default
 
     // ---- producer side (hold decode_mutex)
     std::mutex decode_mutex;

@@ -1,6 +1,6 @@
 #include "jingles/jingle_player.h"
 
-#include <cmath>
+#include "players/stream_readout.h"
 
 namespace qv {
 
@@ -167,12 +167,11 @@ void JinglePlayer::Timer_jingleTimer()
     selectDevice();
     const StreamState st = engine_.state(h);
     if (st != StreamState::Paused) {
-        trackVolume3 = channels_.AudioGetVol(h, std::uint32_t(cfg_.canal3));
-        const qint64 pos = engine_.position_bytes(h);
-        const double seconds = engine_.bytes_to_seconds(h, pos);
-        const qint64 elapsed = seconds > 0 ? std::llround(seconds * 1000.0) : 0;
+        const StreamReadout r = readStream(engine_, channels_, h, cfg_.canal3);
+        trackVolume3 = r.volume;
+        const qint64 pos = r.positionBytes;
         const qint64 length = channels_.dur_ch3;
-        pb_jingle = length > 0 ? int(std::clamp<qint64>(elapsed * 100 / length, 0, 100)) : 0;
+        pb_jingle = length > 0 ? int(std::clamp<qint64>(r.elapsedMs * 100 / length, 0, 100)) : 0;
         // A position that stands still is an end, unless its sound card is gone: then the
         // engine holds the jingle where it is until the card returns.
         StreamInfo info;

@@ -85,8 +85,17 @@ TEST_F(LostDevice, StreamsMoveToDefaultAndBackKeepingTheirPositions)
     ASSERT_TRUE(engine.device_info(2, card));
     EXPECT_FALSE(card.enabled);
 
+    // A stream that must stay on its card (pre-listening) is held there, not played on Default.
+    ASSERT_TRUE(engine.set_device(2));
+    const AudioHandle cue = engine.create_stream(three, false, true);
+    ASSERT_NE(cue, 0u);
+    EXPECT_EQ(info(cue).output, 2);
+    EXPECT_TRUE(info(cue).held);
+    engine.play(cue);
+
     const std::uint64_t default_frames = engine.device_frames(1);
     engine.advance(500);  // plays on Default
+    EXPECT_EQ(engine.position_bytes(cue), 0);
     EXPECT_EQ(engine.position_bytes(a), kBytesPerSecond * 3 / 2);
     EXPECT_EQ(engine.device_frames(1) - default_frames, 44100u / 2);
     // A stream opened on the lost card goes where its streams went.
@@ -96,6 +105,7 @@ TEST_F(LostDevice, StreamsMoveToDefaultAndBackKeepingTheirPositions)
     engine.simulate_device_return(2);
     engine.advance(500);
     EXPECT_EQ(events(), (Events{"Returned 2 Card A", "Moved 2->2 x3"}));
+    EXPECT_FALSE(info(cue).held);
     EXPECT_FALSE(engine.device_lost(2));
     EXPECT_EQ(engine.position_bytes(a), kBytesPerSecond * 2);
     const std::uint64_t card_frames = engine.device_frames(2);
