@@ -16,14 +16,21 @@
 
 #include <QTemporaryDir>
 #include "core/ticker.h"
+#include <functional>
 #include <memory>
 
 namespace qv::test {
 
 class SimStudio {
 public:
-    SimStudio()
-        : engine(EngineConfig{.manual = true, .manual_device_names = {}, .period_frames = 512, .decode_ahead_ms = 5000}),
+    static EngineConfig defaultEngine()
+    {
+        return EngineConfig{.manual = true, .manual_device_names = {}, .period_frames = 512, .decode_ahead_ms = 5000};
+    }
+
+    // Tests that listen to the mix or play on a second card pass their own manual engine.
+    explicit SimStudio(EngineConfig engineConfig = defaultEngine())
+        : engine(engineConfig),
           channels(engine, [this] { return clock.now().toString("hh:mm:ss").toStdString(); })
     {
         cfg.scripts = dir.path() + "/";
@@ -72,6 +79,8 @@ public:
                 if (timer.isActive())
                     p->TimerTick();
             }
+            if (onStep)
+                onStep();
         }
     }
 
@@ -120,6 +129,8 @@ public:
     std::unique_ptr<PlayLog> playLog;
     std::unique_ptr<Sequencer> seq;
     QStringList log;
+    // Runs after the players' ticks of every 50 ms step: other timers of the window.
+    std::function<void()> onStep;
 };
 
 } // namespace qv::test
