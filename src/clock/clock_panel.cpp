@@ -48,7 +48,7 @@ QMimeData *ClockPanel::clockMimeData()
 
 ClockPanel::ClockPanel(ClockDisplay &model, IClock &clock, QWidget *parent) : QWidget(parent), model_(model)
 {
-    setObjectName(QStringLiteral("Panel_clock"));
+    setObjectName(QStringLiteral("clock_panel"));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
