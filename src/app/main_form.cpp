@@ -9,6 +9,8 @@
 #include "i18n/message_catalogue.h"
 #include "windows/config_dialog.h"
 #include "windows/cue_window.h"
+#include "clock/announcer_wiring.h"
+#include "clock/clock_panel.h"
 #include "windows/shell_window.h"
 
 #include <QCloseEvent>
@@ -120,6 +122,7 @@ void TMainForm::createSubsystems()
     // Painting goes on between the rows of a Copy; the operator's input waits for its end.
     loader_->processEvents = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     createJinglePad();
+    createClock();
     connect(Timer1, &QTimer::timeout, this, [this] { player1_->TimerTick(); });
     connect(Timer2, &QTimer::timeout, this, [this] { player2_->TimerTick(); });
     connect(Timer_duploclick, &QTimer::timeout, this, [this] { firing_->Timer_duploclickTimer(); });
@@ -142,6 +145,18 @@ void TMainForm::createJinglePad()
     loader_->jingleCaption = [this](int j) { return jingleSet_->button(j).caption; };
     loader_->jingleRow = [this](int j) { return jingleSet_->row(j); };
     connect(Timer_jingle, &QTimer::timeout, this, [this] { jinglePlayer_->Timer_jingleTimer(); });
+}
+
+void TMainForm::createClock()
+{
+    tickerHC1_ = std::make_unique<QtTicker>(*Timer_HC1);
+    tickerHC2_ = std::make_unique<QtTicker>(*Timer_HC2);
+    announcer_ = std::make_unique<TimeAnnouncer>(*engine_, *channels_, cfg, ctx_.clock, ctx_.dialogs, *tickerHC1_,
+                                                 *tickerHC2_);
+    connectTimeAnnouncer(*announcer_, *firing_, *sequencer_, *wall_, *channels_);
+    connect(Timer_HC1, &QTimer::timeout, this, [this] { announcer_->Timer_HC1Timer(); });
+    connect(Timer_HC2, &QTimer::timeout, this, [this] { announcer_->Timer_HC2Timer(); });
+    clockModel_ = std::make_unique<ClockDisplay>(cfg, ctx_.clock);
 }
 
 void TMainForm::checkAudio()
@@ -199,6 +214,10 @@ void TMainForm::FormCreate()
 
     // 9. Settings.
     LoadSettings();
+
+    // The clock follows the settings just read: its form, its hour mode and the date.
+    if (clockPanel_)
+        clockPanel_->start();
 
     // 10. The audio engine and every output device. A failed check ends the program
     //     after creation has run to its end.
@@ -440,6 +459,9 @@ void TMainForm::bt_configClick()
 {
     if (ctx_.FM_config)
         ctx_.dialogs.runModal(*ctx_.FM_config);
+    // The dialog may have changed the hour mode; the date is written again as well.
+    if (clockPanel_)
+        clockPanel_->settingsChanged();
 }
 
 void TMainForm::bt_logClick()

@@ -17,6 +17,8 @@
 #include "players/sequencer.h"
 #include "log/play_log.h"
 #include "jingles/jingle_loading.h"
+#include "clock/clock_display.h"
+#include "clock/time_announcer.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -83,6 +85,9 @@ public:
     JinglePlayer &jinglePlayer() { return *jinglePlayer_; }
     JingleLoader &jingleLoader() { return *jingleLoader_; }
     class JinglePadView *jinglePad() { return jinglePad_; }
+    TimeAnnouncer &announcer() { return *announcer_; }
+    ClockDisplay &clockModel() { return *clockModel_; }
+    class ClockPanel *clockPanel() { return clockPanel_; }
 
     // Thin entry points under the names the rest of the program uses.
     void bt_cart1Click(int n, bool ctrlHeld = false) { firing_->bt_cart1Click(n, ctrlHeld); }
@@ -114,6 +119,7 @@ protected:
 private:
     void createSubsystems();
     void createJinglePad();
+    void createClock();
     void checkAudio();
     void buildPanels();
     void buildTopBar(QFrame *bar);
@@ -126,7 +132,7 @@ private:
     std::unique_ptr<CartWall> wall_;
     PlayerShared shared_;
     TagServices tags_;
-    std::unique_ptr<QtTicker> ticker1_, ticker2_, tickerGuard_, tickerJingle_;
+    std::unique_ptr<QtTicker> ticker1_, ticker2_, tickerGuard_, tickerJingle_, tickerHC1_, tickerHC2_;
     std::unique_ptr<Player> player1_, player2_;
     std::unique_ptr<CartFiring> firing_;
     std::unique_ptr<PlayLog> playLog_;
@@ -142,7 +148,11 @@ private:
     std::unique_ptr<JinglePlayer> jinglePlayer_;
     std::unique_ptr<JingleLoader> jingleLoader_;
     class JinglePadView *jinglePad_ = nullptr;
+    std::unique_ptr<TimeAnnouncer> announcer_;
+    std::unique_ptr<ClockDisplay> clockModel_;
+    class ClockPanel *clockPanel_ = nullptr;
     void placeBrowser(QWidget *column);
+    void placeClock(QWidget *column);
     void rememberNormalGeometry();
 
     bool formShowDone_ = false;

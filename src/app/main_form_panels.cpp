@@ -9,6 +9,7 @@
 #include "players/switches_view.h"
 #include "controls/volume_bar.h"
 #include "jingles/jingle_pad_view.h"
+#include "clock/clock_panel.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -75,6 +76,11 @@ void TMainForm::buildTopBar(QFrame *bar)
     outputMarker_->setVisible(false);
     row->addWidget(outputMarker_);
 
+    auto *speak = toolButton(bar, "bt_clock", QStringLiteral("Time"), QStringLiteral("Announce the time"),
+                             QStyle::SP_CustomBase);
+    speak->setAccessibleName(QStringLiteral("Announce the time"));
+    row->addWidget(speak);
+    connect(speak, &QToolButton::clicked, this, [this] { announcer_->bt_clockClick(); });
     auto *cue = toolButton(bar, "bt_cue", QString(), QStringLiteral("Cue"), QStyle::SP_MediaVolume);
     cue->setCheckable(true);
     row->addWidget(cue);
@@ -188,6 +194,7 @@ void TMainForm::buildPanels()
     browserColumn->addWidget(panel("Panel_filelist", browser), 1);
     browserColumn->addWidget(panel("Panel_rodape_direito", browser));
     placeBrowser(browser);
+    placeClock(browser);
 
     vSplitter_->addWidget(left);
     vSplitter_->addWidget(right);
@@ -196,6 +203,19 @@ void TMainForm::buildPanels()
     vSplitter_->setSizes({745, 400});
 
     setCentralWidget(central);
+}
+
+void TMainForm::placeClock(QWidget *column)
+{
+    auto *holder = column->findChild<QFrame *>(QStringLiteral("Panel_clock"));
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    clockPanel_ = new ClockPanel(*clockModel_, ctx_.clock, holder);
+    layout->addWidget(clockPanel_);
+    connect(clockPanel_, &ClockPanel::clockDoubleClicked, this, [this] { loader_->lbl_clockDblClick(); });
+    // The clock's second drives the list's filter check, so the browser needs no timer of its own.
+    browserPanel_->secondTimer()->stop();
+    connect(clockPanel_, &ClockPanel::secondsChanged, this, [this] { browser_->secondTick(); });
 }
 
 void TMainForm::placeBrowser(QWidget *column)

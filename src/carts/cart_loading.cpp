@@ -8,6 +8,7 @@
 #include "core/time_texts.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QMimeData>
 #include <QUrl>
 
@@ -152,15 +153,28 @@ void CartLoader::recarrega_canal(const QString &oldCaption)
     }
 }
 
-void CartLoader::selectFirstEmpty()
+bool CartLoader::selectFirstEmpty()
 {
-    for (int n = 1; n <= kCartsPerPage; ++n) {
+    return selectNextEmptyFrom(1);
+}
+
+bool CartLoader::selectNextEmptyFrom(int first)
+{
+    for (int n = std::max(first, 1); n <= kCartsPerPage; ++n) {
         if (wall_.cart(n).caption.isEmpty()) {
             wall_.cur_cart = n;
             setPanel(n, clLime);
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+void CartLoader::writeTimeEntry(int n)
+{
+    wall_.cart(n).caption = kTimeEntry;
+    writeCartRowKeepingColour(wall_.shownTable(), n, CartRow::timeEntry(n, 0));
+    wall_.cart(n).duration = QStringLiteral("0:03");
 }
 
 void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
@@ -244,9 +258,7 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
     case DragSource::Clock:
         if (target.panelColour == clYellow)
             return;
-        target.caption = kTimeEntry;
-        writeCartRowKeepingColour(t, n, CartRow::timeEntry(n, 0));
-        target.duration = QStringLiteral("0:03");
+        writeTimeEntry(n);
         wall_.atualiza_total();
         break;
     case DragSource::Other:
@@ -256,6 +268,20 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
     // The selection moves to the first empty cart.
     setPanel(wall_.cur_cart, clBtnFace);
     selectFirstEmpty();
+    emit wall_.changed();
+}
+
+void CartLoader::lbl_clockDblClick()
+{
+    const int cur = wall_.cur_cart;
+    const bool selected = cur >= 1 && cur <= kCartsPerPage && wall_.cart(cur).panelColour == clLime;
+    if (!selected && !selectFirstEmpty())
+        return;
+    const int n = wall_.cur_cart;
+    writeTimeEntry(n);
+    wall_.atualiza_total();
+    setPanel(n, clBtnFace);
+    selectNextEmptyFrom(n);
     emit wall_.changed();
 }
 
@@ -315,15 +341,8 @@ void CartLoader::AddSelected(FileListSelection &list)
             release(p);
         }
         setPanel(n, clBtnFace);
-        if (n < kCartsPerPage) {
-            for (int k = n; k <= kCartsPerPage; ++k) {
-                if (wall_.cart(k).caption.isEmpty()) {
-                    wall_.cur_cart = k;
-                    setPanel(k, clLime);
-                    break;
-                }
-            }
-        }
+        if (n < kCartsPerPage)
+            selectNextEmptyFrom(n);
         if (wall_.cart(wall_.cur_cart).panelColour != clLime)
             full = true;
         list.deselect(row);

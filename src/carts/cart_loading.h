@@ -1,6 +1,6 @@
 #pragma once
 // Filling carts: a file-list row, another cart, a jingle button or the clock dropped on a
-// cart; Copy of the list's selection into the selected cart and the empty carts after it;
+// cart, or a double click on the clock; Copy of the list's selection into the selected cart and the empty carts after it;
 // files dropped from the desktop onto the wall. Media files are measured first: audio on
 // the probe channel of the cue device (with its tags), videos and pictures in-process.
 #include "audio/audio_channels.h"
@@ -66,11 +66,17 @@ public:
     void dropFiles(int firstCart, const QStringList &paths);
     // A drop on cart n (0: not on a cart) of whatever the MIME data carries.
     void dropOnCart(int n, const QMimeData &mime);
+    // A double click on the clock: the selected cart (or the first empty one) becomes a
+    // time entry, and the next empty cart after it is selected.
+    void lbl_clockDblClick();
 
 private:
     QString text(const char *key, const char *fallback) const;
     bool busy(int n) const;
-    void selectFirstEmpty();
+    // Select the first cart (from 1, or from `first`) whose caption is empty; false when none is.
+    bool selectFirstEmpty();
+    bool selectNextEmptyFrom(int first);
+    void writeTimeEntry(int n);
     void setPanel(int n, qint32 colour);
 
     CartWall &wall_;

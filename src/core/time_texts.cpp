@@ -54,6 +54,11 @@ QString ms_to_clock(double x, ClockParts *parts)
     return twoDigits(p.cH) + u':' + twoDigits(p.cM) + u':' + twoDigits(p.cS);
 }
 
+int clockHour(int hour, bool twentyFourHour)
+{
+    return !twentyFourHour && hour > 12 ? hour - 12 : hour;
+}
+
 QString LongTimeToStr(int64_t duracao)
 {
     // 64-bit throughout: a length beyond 2^31 ms or 65535 minutes must not wrap into a wrong text.

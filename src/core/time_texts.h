@@ -19,6 +19,10 @@ struct ClockParts {
 // Always hh:mm:ss, truncated to the second; the parts are also returned.
 QString ms_to_clock(double x, ClockParts *parts = nullptr);
 
+// The hour a clock shows: as it is in 24-hour mode; in 12-hour mode 13 to 23 become 1 to
+// 11 and 0 to 12 stay, so the hour after midnight reads 0 (the time files are named so too).
+int clockHour(int hour, bool twentyFourHour);
+
 // mm:ss with as many minute digits as needed, rounded to the second as DurtoStr.
 QString LongTimeToStr(int64_t duracao);
 

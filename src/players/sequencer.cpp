@@ -219,28 +219,8 @@ void Sequencer::afterEnd(Player &p)
         emit o.changed();
     } else if (autoOn) {
         // b. The next cart of the page on the other player.
-        if (!o.holdsCart()) {
-            o.cart_ch() = wall_.next_cart(p.cart_ch());
-            for (int looked = 0; looked <= kCartsPerPage; ++looked) {
-                const QString caption = wall_.cart(o.cart_ch()).caption;
-                if (caption.isEmpty())
-                    break;
-                if (caption == QStringLiteral("=== TIME ===")) {
-                    if (!cfg_.pasta_time.isEmpty() && bt_clockClick)
-                        bt_clockClick();
-                    o.cart_ch() = wall_.next_cart(o.cart_ch());
-                    continue;
-                }
-                if (focusCart)
-                    focusCart(o.cart_ch());
-                wall_.cart(o.cart_ch()).panelColour = clRed;
-                o.AudioOpenPlay(o.cart_ch());
-                if (o.stream() == 0 && shared_.video_state == QStringLiteral("0"))
-                    dialogs_.message((ended1 ? QStringLiteral("E2724- ") : QStringLiteral("E2842- ")) +
-                                     wall_.cart(p.cart_ch()).caption);
-                break;
-            }
-        }
+        if (!o.holdsCart())
+            startNextCart(p, TimeEntries::Announce);
     } else {
         // c. Without AUTO the pointer moves on to the next cart, ready for the next click.
         const int ended = p.cart_ch();
@@ -258,6 +238,42 @@ void Sequencer::afterEnd(Player &p)
         }
     }
     p.stop_manual = false;
+    emit wall_.changed();
+}
+
+void Sequencer::startNextCart(Player &ended, TimeEntries timeEntries)
+{
+    Player &o = otherOf(ended);
+    const bool ended1 = ended.traits.n == 1;
+    o.cart_ch() = wall_.next_cart(ended.cart_ch());
+    for (int looked = 0; looked <= kCartsPerPage; ++looked) {
+        const QString caption = wall_.cart(o.cart_ch()).caption;
+        if (caption.isEmpty())
+            break;
+        if (caption == QStringLiteral("=== TIME ===")) {
+            if (timeEntries == TimeEntries::Announce && !cfg_.pasta_time.isEmpty() && bt_clockClick)
+                bt_clockClick();
+            o.cart_ch() = wall_.next_cart(o.cart_ch());
+            continue;
+        }
+        if (focusCart)
+            focusCart(o.cart_ch());
+        wall_.cart(o.cart_ch()).panelColour = clRed;
+        o.AudioOpenPlay(o.cart_ch());
+        if (o.stream() == 0 && shared_.video_state == QStringLiteral("0"))
+            dialogs_.message((ended1 ? QStringLiteral("E2724- ") : QStringLiteral("E2842- ")) +
+                             wall_.cart(ended.cart_ch()).caption);
+        break;
+    }
+}
+
+void Sequencer::continueFromChannel2()
+{
+    // A time entry met here is passed over, not announced: an announcement has just ended,
+    // and the entry after channel 2's cart is often the very one announced (AUTO met it on
+    // channel 1), which would otherwise start it again at each end, for ever.
+    if (!p1_.holdsCart())
+        startNextCart(p2_, TimeEntries::PassOver);
     emit wall_.changed();
 }
 

@@ -50,6 +50,9 @@ public:
     void tickRules(Player &p, qint64 elapsed);
     void afterEnd(Player &p);
     void afterFadeStop(Player &p);
+    // What follows an end on channel 2 with AUTO (the next cart of the page on channel 1),
+    // for the end of a time announcement with both players empty.
+    void continueFromChannel2();
 
 signals:
     void changed();
@@ -57,6 +60,9 @@ signals:
 private:
     Player &otherOf(Player &p) { return &p == &p1_ ? p2_ : p1_; }
     bool isPlaying(Player &p);
+    enum class TimeEntries { Announce, PassOver };
+    // After `ended`: the next cart of the page on the other player.
+    void startNextCart(Player &ended, TimeEntries timeEntries);
     void slideTo(Player &p, int percent, int ms);
 
     CartWall &wall_;

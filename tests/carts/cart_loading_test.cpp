@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <set>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -293,6 +294,63 @@ TEST_F(LoadingTest, ClockMakesATimeEntryButNotOnALoadedCart)
     EXPECT_EQ(r.durationText, "0:03");
     EXPECT_EQ(r.durationMs, "3000");
     EXPECT_EQ(wall.cart(10).duration, "0:03");
+}
+
+TEST_F(LoadingTest, DoubleClickOnTheClockMakesATimeEntryAndSelectsTheNextEmptyCart)
+{
+    struct Case {
+        const char *what;
+        int selected;            // 0: nothing selected
+        std::vector<int> filled; // carts with a caption before
+        int entry;               // the cart that becomes a time entry; 0: none
+        int selectedAfter;       // 0: nothing selected
+    };
+    std::vector<int> all(kCartsPerPage);
+    std::iota(all.begin(), all.end(), 1);
+    const Case cases[] = {
+        {"cart 3 selected, 4 to 24 empty", 3, {1, 2, 3}, 3, 4},
+        {"nothing selected: the first empty cart", 0, {1, 2, 4}, 3, 5},
+        {"cart 24 selected: nothing after it", 24, {1}, 24, 0},
+        {"nothing selected, no cart empty", 0, all, 0, 0},
+    };
+    for (const Case &c : cases) {
+        AppSettings withFolder = cfg;
+        withFolder.pasta_time = "/times/"; // time entries then count in the total
+        CartWall w{withFolder, clock, dialogs, QString()};
+        CartLoader l{w, channels, engine, tags, withFolder, dialogs};
+        for (int n : c.filled) {
+            w.cart(n).caption = "song.mp3";
+            w.shownTable().setCell(kColFile, n, "song.mp3");
+        }
+        w.shownTable().setCell(kColColour, c.entry == 0 ? 1 : c.entry, "255");
+        w.cart(w.cur_cart).panelColour = clBtnFace;
+        w.cur_cart = c.selected == 0 ? 7 : c.selected;
+        if (c.selected != 0)
+            w.cart(c.selected).panelColour = clLime;
+
+        l.lbl_clockDblClick();
+
+        int entries = 0;
+        for (int n = 1; n <= kCartsPerPage; ++n)
+            entries += w.row(n).isTimeEntry() ? 1 : 0;
+        EXPECT_EQ(entries, c.entry == 0 ? 0 : 1) << c.what;
+        if (c.entry != 0) {
+            EXPECT_TRUE(w.row(c.entry).isTimeEntry()) << c.what;
+            EXPECT_EQ(w.row(c.entry).number, QString::number(c.entry)) << c.what;
+            EXPECT_EQ(w.row(c.entry).colour, "255") << c.what;
+            EXPECT_EQ(w.cart(c.entry).caption, "=== TIME ===") << c.what;
+            EXPECT_EQ(w.cart(c.entry).duration, "0:03") << c.what;
+            EXPECT_EQ(w.cart(c.entry).panelColour, clBtnFace) << c.what;
+            EXPECT_EQ(w.lbl_total, "00:00:03") << c.what;
+        }
+        int lime = 0;
+        for (int n = 1; n <= kCartsPerPage; ++n)
+            lime = w.cart(n).panelColour == clLime ? n : lime;
+        EXPECT_EQ(lime, c.selectedAfter) << c.what;
+        if (c.selectedAfter != 0) {
+            EXPECT_EQ(w.cur_cart, c.selectedAfter) << c.what;
+        }
+    }
 }
 
 TEST_F(LoadingTest, ReplacingALoadedCartReloadsItsPlayer)

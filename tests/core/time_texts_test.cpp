@@ -83,6 +83,16 @@ TEST(TimeTexts, Converte)
     EXPECT_EQ(qv::converte("0.75", u'.'), "0.75");
 }
 
+TEST(TimeTexts, ClockHourIn12And24HourMode)
+{
+    // hour, 12-hour reading, 24-hour reading
+    const int cases[][3] = {{0, 0, 0}, {1, 1, 1}, {11, 11, 11}, {12, 12, 12}, {13, 1, 13}, {23, 11, 23}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(qv::clockHour(c[0], false), c[1]) << c[0];
+        EXPECT_EQ(qv::clockHour(c[0], true), c[2]) << c[0];
+    }
+}
+
 TEST(TimeTexts, FolderHelpers)
 {
     EXPECT_EQ(qv::addslash("/home/op/Music"), "/home/op/Music/");

@@ -16,6 +16,7 @@
 
 #include <QTemporaryDir>
 #include "core/ticker.h"
+#include <functional>
 #include <memory>
 
 namespace qv::test {
@@ -78,6 +79,8 @@ public:
                 if (timer.isActive())
                     p->TimerTick();
             }
+            if (onStep)
+                onStep();
         }
     }
 
@@ -126,6 +129,8 @@ public:
     std::unique_ptr<PlayLog> playLog;
     std::unique_ptr<Sequencer> seq;
     QStringList log;
+    // Runs after the players' ticks of every 50 ms step: other timers of the window.
+    std::function<void()> onStep;
 };
 
 } // namespace qv::test
