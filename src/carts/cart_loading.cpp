@@ -243,6 +243,9 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
             dialogs_.message(text("msg08", "Origem inválida"));
             break;
         }
+        // An empty jingle carries nothing: a stray drag of one must not wipe the cart.
+        if (jingleCaption(j).isEmpty())
+            return;
         CartRow r = jingleRow(j);
         target.caption = jingleCaption(j).mid(7);
         r.number = QString::number(n);

@@ -2,6 +2,7 @@
 
 #include "controls/bgr_color.h"
 #include "controls/click_label.h"
+#include "controls/drag_drop_button.h"
 #include "controls/torv_par_button.h"
 
 #include "core/drag_mime.h"
@@ -22,53 +23,19 @@ namespace qv {
 
 namespace {
 
-// A cart button that reports the mouse moving over it, can be dragged onto another cart
-// and takes whatever is dropped on it.
-class WallButton : public TorvParButton {
+// A cart button that also reports the mouse moving over it.
+class WallButton : public DragDropButton<TorvParButton> {
 public:
     std::function<void()> onMouseMove;
-    std::function<void(const QMimeData &)> onDrop;
-    int number = 0;
-    using TorvParButton::TorvParButton;
+    using DragDropButton::DragDropButton;
 
 protected:
-    void mousePressEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton)
-            pressPos_ = e->position().toPoint();
-        TorvParButton::mousePressEvent(e);
-    }
     void mouseMoveEvent(QMouseEvent *e) override
     {
         if (onMouseMove)
             onMouseMove();
-        if ((e->buttons() & Qt::LeftButton) && isDown()
-            && (e->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
-            // Dragged, not clicked: the button lets go without firing.
-            setDown(false);
-            auto *mime = new QMimeData;
-            mime->setData(QString::fromLatin1(kMimeCart), QByteArray::number(number));
-            auto *drag = new QDrag(this);
-            drag->setMimeData(mime);
-            drag->exec(Qt::MoveAction | Qt::CopyAction);
-            return;
-        }
-        TorvParButton::mouseMoveEvent(e);
+        DragDropButton::mouseMoveEvent(e);
     }
-    void dragEnterEvent(QDragEnterEvent *e) override { e->acceptProposedAction(); }
-    void dragMoveEvent(QDragMoveEvent *e) override { e->acceptProposedAction(); }
-    void dropEvent(QDropEvent *e) override
-    {
-        e->acceptProposedAction();
-        // Ours or not: a cart dropped on itself is no move.
-        if (e->source() == this)
-            return;
-        if (onDrop && e->mimeData())
-            onDrop(*e->mimeData());
-    }
-
-private:
-    QPoint pressPos_;
 };
 
 QString colourCss(BgrColor c)
@@ -187,6 +154,7 @@ QWidget *CartWallView::makeCart(int n)
     bf.setPixelSize(13);
     button->setFont(bf);
     button->number = n;
+    button->mimeType = kMimeCart;
     button->setAcceptDrops(true);
     button->setAccessibleName(QStringLiteral("Cart %1").arg(n));
     button->onDrop = [this, n](const QMimeData &mime) { emit droppedOnCart(n, mime); };

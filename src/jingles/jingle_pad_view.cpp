@@ -1,6 +1,7 @@
 #include "jingles/jingle_pad_view.h"
 
 #include "controls/bgr_color.h"
+#include "controls/drag_drop_button.h"
 #include "controls/volume_bar.h"
 #include "core/drag_mime.h"
 
@@ -9,6 +10,7 @@
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -24,65 +26,29 @@ namespace qv {
 
 namespace {
 
-// A jingle button: fires on click, is dragged onto carts and other jingles (at once with the
-// right button, after the usual distance with the left) and takes whatever is dropped on it.
-class JingleButton : public QPushButton {
+// A jingle button is dragged at once with the right button, and the one under the mouse
+// takes the keyboard, as on the wall.
+class JingleButton : public DragDropButton<QPushButton> {
 public:
-    int number = 0;
-    std::function<void(const QMimeData &)> onDrop;
-    using QPushButton::QPushButton;
+    using DragDropButton::DragDropButton;
 
 protected:
     void mousePressEvent(QMouseEvent *e) override
     {
-        setFocus();
+        this->setFocus();
         if (e->button() == Qt::RightButton) {
             startDrag();
             return;
         }
-        if (e->button() == Qt::LeftButton)
-            pressPos_ = e->position().toPoint();
-        QPushButton::mousePressEvent(e);
-    }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
-        if ((e->buttons() & Qt::LeftButton) && isDown() &&
-            (e->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
-            // Dragged, not clicked: the button lets go without firing.
-            setDown(false);
-            startDrag();
-            return;
-        }
-        QPushButton::mouseMoveEvent(e);
+        DragDropButton::mousePressEvent(e);
     }
     void enterEvent(QEnterEvent *e) override
     {
-        // The button under the mouse takes the keyboard, as on the wall.
-        setFocus();
-        QPushButton::enterEvent(e);
+        this->setFocus();
+        DragDropButton::enterEvent(e);
     }
-    void dragEnterEvent(QDragEnterEvent *e) override { e->acceptProposedAction(); }
-    void dragMoveEvent(QDragMoveEvent *e) override { e->acceptProposedAction(); }
-    void dropEvent(QDropEvent *e) override
-    {
-        e->acceptProposedAction();
-        if (e->source() == this)
-            return;
-        if (onDrop && e->mimeData())
-            onDrop(*e->mimeData());
-    }
-
-private:
-    void startDrag()
-    {
-        auto *mime = new QMimeData;
-        mime->setData(QString::fromLatin1(kMimeJingle), QByteArray::number(number));
-        auto *drag = new QDrag(this);
-        drag->setMimeData(mime);
-        drag->exec(Qt::MoveAction | Qt::CopyAction);
-    }
-
-    QPoint pressPos_;
+    // The right button drags a jingle; the pad's font menu belongs to the rest of the pad.
+    void contextMenuEvent(QContextMenuEvent *e) override { e->accept(); }
 };
 
 QString plainCaption(QString caption)
@@ -200,6 +166,7 @@ QWidget *JinglePadView::makeJinglePage()
     for (int n = 1; n <= kJingles; ++n) {
         auto *b = new JingleButton(page);
         b->number = n;
+        b->mimeType = kMimeJingle;
         b->setObjectName(QStringLiteral("bt_jingle%1").arg(n));
         b->setCheckable(true);
         b->setAcceptDrops(true);

@@ -270,6 +270,25 @@ TEST_F(Pad, DropsFromTheListTheWallAndOtherJingles)
     EXPECT_EQ(set.button(9).caption, "[00:02] id");
 }
 
+TEST_F(Pad, AJingleDraggedOntoACartCopiesItThere)
+{
+    carts.jingleCaption = [this](int j) { return set.button(j).caption; };
+    carts.jingleRow = [this](int j) { return set.row(j); };
+    load(2, "id & co.wav", 2.0);
+    s.putTone(4, 1.0);
+    const QString before = s.wall->cart(4).caption;
+    carts.adiciona_dragdrop(4, DragSource{DragSource::Jingle, {}, 9}); // an empty jingle: nothing
+    EXPECT_EQ(s.wall->cart(4).caption, before);
+    carts.adiciona_dragdrop(4, DragSource{DragSource::Jingle, {}, 2});
+    EXPECT_EQ(s.wall->cart(4).caption, " id && co"); // from the eighth character on
+    EXPECT_EQ(s.wall->cart(4).duration, "00:02");
+    const CartRow r = s.wall->row(4);
+    EXPECT_EQ(r.number, "4");
+    EXPECT_EQ(r.type, "M");
+    EXPECT_EQ(r.fullPath(), folder() + "id & co.wav");
+    EXPECT_EQ(set.row(2).file, "id & co.wav"); // a copy: the jingle stays
+}
+
 TEST_F(Pad, CaptionsFollowUseTag)
 {
     const QString mp3 = folder() + "hino.mp3";
