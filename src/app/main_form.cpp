@@ -58,7 +58,8 @@ void TMainForm::createTimers()
     Timer_duploclick = make("Timer_duploclick", 50);
     Timer_HC1 = make("Timer_HC1", 50);
     Timer_HC2 = make("Timer_HC2", 50);
-    Timer_outputs = make("Timer_outputs", 500);
+    // Stands in for the clock's second, which looks at the sound cards (see placeClock).
+    Timer_outputs = make("Timer_outputs", 1500);
 }
 
 void TMainForm::createSubsystems()

@@ -105,7 +105,7 @@ public:
     QTimer *Timer_duploclick = nullptr;
     QTimer *Timer_HC1 = nullptr;
     QTimer *Timer_HC2 = nullptr;
-    // Looks twice a second at what the engine noticed about the sound cards.
+    // Looks once a second (on the clock's second) at what the engine noticed about the sound cards.
     QTimer *Timer_outputs = nullptr;
     void pollOutputs();
 

@@ -215,7 +215,15 @@ void TMainForm::placeClock(QWidget *column)
     connect(clockPanel_, &ClockPanel::clockDoubleClicked, this, [this] { loader_->lbl_clockDblClick(); });
     // The clock's second drives the list's filter check, so the browser needs no timer of its own.
     browserPanel_->secondTimer()->stop();
-    connect(clockPanel_, &ClockPanel::secondsChanged, this, [this] { browser_->secondTick(); });
+    // The sound cards are looked at in the same wake-up: a window at rest wakes once a second.
+    // The outputs' timer, restarted here, only stands in should the clock ever stop.
+    connect(clockPanel_, &ClockPanel::secondsChanged, this, [this] {
+        browser_->secondTick();
+        if (Timer_outputs->isActive()) {
+            pollOutputs();
+            Timer_outputs->start();
+        }
+    });
 }
 
 void TMainForm::placeBrowser(QWidget *column)

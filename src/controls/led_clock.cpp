@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 namespace qv {
 
@@ -144,23 +145,63 @@ QPointF LedClock::colonDotCentre(int colon, int dot) const
 
 void LedClock::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.fillRect(rect(), kBackground);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setTransform(designToWidget());
-    p.setPen(Qt::NoPen);
-    const auto d = digits();
-    for (int i = 0; i < 6; ++i) {
-        for (int s = 0; s < 7; ++s) {
-            p.setBrush(kSegments[d[i]] & (1u << s) ? kLit : kUnlit);
-            p.drawPolygon(segment(s).translated(kDigitX[i], 0));
+    // The clock repaints every second all day: the polygons are drawn once per size into
+    // pixmaps (the background with the colons, and each digit value at each place), and a
+    // second is seven blits.
+    const qreal dpr = devicePixelRatioF();
+    if (cacheSize_ != size() || cacheDpr_ != dpr) {
+        cacheSize_ = size();
+        cacheDpr_ = dpr;
+        for (auto &place : digitCache_)
+            for (QPixmap &pm : place)
+                pm = QPixmap();
+        background_ = QPixmap(size() * dpr);
+        background_.setDevicePixelRatio(dpr);
+        background_.fill(kBackground);
+        QPainter bp(&background_);
+        bp.setRenderHint(QPainter::Antialiasing);
+        bp.setTransform(designToWidget());
+        bp.setPen(Qt::NoPen);
+        bp.setBrush(kColon);
+        for (double x : kColonX) {
+            for (double y : kColonDotY)
+                bp.drawEllipse(QPointF(x, y), 1.1, 1.1);
         }
     }
-    p.setBrush(kColon);
-    for (double x : kColonX) {
-        for (double y : kColonDotY)
-            p.drawEllipse(QPointF(x, y), 1.1, 1.1);
+    QPainter p(this);
+    p.drawPixmap(0, 0, background_);
+    const auto d = digits();
+    for (int i = 0; i < 6; ++i) {
+        const QRect cell = digitCell(i);
+        p.drawPixmap(cell.topLeft(), digitPixmap(i, d[i]));
     }
+}
+
+QRect LedClock::digitCell(int place) const
+{
+    return designToWidget().mapRect(QRectF(kDigitX[place], 0, 10, kHeight)).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+const QPixmap &LedClock::digitPixmap(int place, int value)
+{
+    QPixmap &pm = digitCache_[std::size_t(place)][std::size_t(value)];
+    if (!pm.isNull())
+        return pm;
+    const QRect cell = digitCell(place);
+    pm = QPixmap(cell.size() * cacheDpr_);
+    pm.setDevicePixelRatio(cacheDpr_);
+    pm.fill(kBackground);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Whole pixels of offset only, so the segments land on the same sub-pixel places as
+    // they would when drawn straight onto the widget.
+    p.setTransform(designToWidget() * QTransform::fromTranslate(-cell.left(), -cell.top()));
+    p.setPen(Qt::NoPen);
+    for (int s = 0; s < 7; ++s) {
+        p.setBrush(kSegments[value] & (1u << s) ? kLit : kUnlit);
+        p.drawPolygon(segment(s).translated(kDigitX[place], 0));
+    }
+    return pm;
 }
 
 QSize LedClock::sizeHint() const

@@ -5,6 +5,7 @@
 // secondsChanged and hoursChanged come on the widget's (the UI) thread.
 #include "core/clock.h"
 
+#include <QPixmap>
 #include <QTime>
 #include <QTimer>
 #include <QWidget>
@@ -52,11 +53,17 @@ private:
     // Design units: a digit is 10 x 18, the whole clock 74 x 18.
     QTransform designToWidget() const;
     std::array<int, 6> digits() const;
+    QRect digitCell(int place) const;
+    const QPixmap &digitPixmap(int place, int value);
 
     IClock &clock_;
     QTimer timer_;
     QTime shown_;
     bool twentyFour_ = true;
+    QSize cacheSize_;
+    qreal cacheDpr_ = 0;
+    QPixmap background_;
+    std::array<std::array<QPixmap, 10>, 6> digitCache_;
 };
 
 } // namespace qv

@@ -294,6 +294,71 @@ TEST(SdlDiskOutput, OutputThatStopsAskingForAudioIsHeldUntilItAsksAgain)
     ::unsetenv("SDL_DISKAUDIOFILE");
 }
 
+// A card with nothing playing has its output closed; the next play opens it again and the
+// whole item is heard from its first sample (the disk driver starts a new file at the open).
+TEST(SdlDiskOutput, IdleOutputIsClosedAndOpenedAgainByThePlay)
+{
+    const fs::path raw = test::temp_dir() / "parked_output.raw";
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    ::unsetenv("SDL_DISKAUDIODELAY");
+    const std::string wav = test::make_media(
+        "park.wav", "aevalsrc=exprs=0.5*sin(2*PI*1000*t):c=stereo:s=44100:d=0.5", {"-c:a", "pcm_s16le"});
+    ASSERT_FALSE(wav.empty());
+    {
+        EngineConfig config;
+        config.park_after_ms = 300;
+        Engine engine(config);
+        ASSERT_TRUE(engine.init(1, 44100));
+        DeviceInfo info;
+        ASSERT_TRUE(engine.device_info(1, info));
+        if (info.silent)
+            GTEST_SKIP() << "SDL has no disk driver here";
+        const AudioHandle h = engine.create_stream(wav, true);
+        ASSERT_NE(h, 0u);
+        // The limit only guards against a watch that never parks.
+        for (int i = 0; i < 200 && !engine.output_parked(1); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(engine.output_parked(1));
+        EXPECT_FALSE(engine.device_lost(1));
+
+        EndSignal signal;
+        ASSERT_NE(engine.set_sync(h, SyncKind::End, on_end, &signal), 0u);
+        ASSERT_TRUE(engine.play(h));
+        {
+            std::unique_lock lock(signal.mutex);
+            ASSERT_TRUE(signal.cv.wait_for(lock, std::chrono::seconds(30), [&] { return signal.ended; }));
+        }
+        EXPECT_FALSE(engine.output_parked(1));
+        EXPECT_FALSE(engine.device_lost(1));
+        EXPECT_TRUE(engine.take_device_events().empty()); // parking is no loss
+        ASSERT_TRUE(engine.free_device());
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<float> samples;
+    float v;
+    while (in.read(reinterpret_cast<char*>(&v), sizeof v))
+        samples.push_back(v);
+    std::size_t first = 0, last = 0;
+    float peak = 0.0f;
+    for (std::size_t f = 0; f < samples.size() / 2; ++f) {
+        const float a = std::fabs(samples[2 * f]);
+        peak = std::max(peak, a);
+        if (a > 0.05f) {
+            if (first == 0)
+                first = f;
+            last = f;
+        }
+    }
+    ASSERT_GT(last, 0u) << "tone not found in the reopened output";
+    EXPECT_LE(first, 4u * 512) << "the item starts within the first periods of the new output";
+    EXPECT_NEAR(double(last - first), 0.5 * 44100, 40.0);
+    EXPECT_NEAR(peak, 0.5f, 0.01f);
+}
+
 TEST(SdlDiskOutput, DefaultWithoutAnyOutputIsReportedSilent)
 {
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
