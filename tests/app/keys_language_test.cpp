@@ -132,7 +132,7 @@ TEST_F(KeysLanguageTest, SwitchingAmongTheShippedFilesChangesTheWindowAndTheMess
     writeSettings("[Config]\npri_vez=0\n");
     start();
     auto *config = form->findChild<QAbstractButton *>("bt_config");
-    auto *page2 = form->findChild<QAbstractButton *>("bt_new");
+    auto *newPage = form->findChild<QAbstractButton *>("bt_new");
     struct Expect {
         const char *file, *exitQuestion, *configHint, *newCaption;
     };
@@ -147,7 +147,7 @@ TEST_F(KeysLanguageTest, SwitchingAmongTheShippedFilesChangesTheWindowAndTheMess
         form->FormActivate();
         EXPECT_EQ(ctx->fm_msg->text("msg12"), QString::fromUtf8(e.exitQuestion)) << e.file;
         EXPECT_EQ(config->toolTip(), QString::fromUtf8(e.configHint)) << e.file;
-        EXPECT_EQ(page2->text(), QString::fromUtf8(e.newCaption)) << e.file;
+        EXPECT_EQ(newPage->text(), QString::fromUtf8(e.newCaption)) << e.file;
     }
     // The close question comes in the language last applied.
     dialogs.answers = {true};
@@ -180,26 +180,6 @@ TEST_F(KeysLanguageTest, TheShippedFilesNameTheSameExistingControls)
     }
     EXPECT_EQ(keysOf["espanol.lng"], keysOf["english.lng"]);
     EXPECT_EQ(keysOf["portugues.lng"], keysOf["english.lng"]);
-    dialogs.answers = {true};
-    form->close();
-}
-
-// Lists the texts the main window shows, for writing language files.
-TEST_F(KeysLanguageTest, DISABLED_DumpTexts)
-{
-    writeSettings("[Config]\npri_vez=0\n");
-    start();
-    for (QObject *o : form->findChildren<QObject *>()) {
-        if (o->objectName().isEmpty())
-            continue;
-        const QString text = o->property("text").toString();
-        const QString title = o->property("title").toString();
-        const QString tip = o->property("toolTip").toString();
-        if (text.isEmpty() && tip.isEmpty() && title.isEmpty())
-            continue;
-        printf("%s|%s|%s|%s|%s\n", o->metaObject()->className(), qPrintable(o->objectName()), qPrintable(text),
-               qPrintable(title), qPrintable(tip));
-    }
     dialogs.answers = {true};
     form->close();
 }
