@@ -4,6 +4,7 @@
 #include "carts/cart_wall_view.h"
 #include "controls/torv_par_button.h"
 #include "players/player_view.h"
+#include "carts/serial_trigger.h"
 #include "core/settings_file_check.h"
 #include "core/time_texts.h"
 #include "i18n/message_catalogue.h"
@@ -340,6 +341,7 @@ void TMainForm::FormShow()
 {
     if (!ctx_.run_ok)
         return;
+    watchDialogLanguage();
 
     // 1. The browser's folder.
     cfg.diretorio = addslash(cfg.diretorio);
@@ -364,6 +366,11 @@ void TMainForm::FormShow()
         }
         cfg.pri_vez = QStringLiteral("0");
     }
+
+    // 3., 5., 6. Key labels, the serial fader start and the window's keys.
+    config_letras();
+    config_serial();
+    installHotkeys();
 
     // 7.
     setWindowTitle(kCaption);
@@ -415,7 +422,7 @@ void TMainForm::FormActivate()
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-    // The language file is applied here to this window, the configuration dialog and the messages.
+    applyLanguageFile();
 }
 
 bool TMainForm::FormCloseQuery()
@@ -449,6 +456,8 @@ void TMainForm::FormDestroy()
     // The cue window plays through this window's engine: its stream goes first.
     if (ctx_.fm_cue)
         ctx_.fm_cue->FormDestroy();
+    // 4.
+    closeSerialPort();
     // 5. The output devices of the main players.
     channels_->LiberaDevices(static_cast<std::uint32_t>(cfg.canal1), static_cast<std::uint32_t>(cfg.canal2));
     // 7.
@@ -460,6 +469,8 @@ void TMainForm::bt_configClick()
 {
     if (ctx_.FM_config)
         ctx_.dialogs.runModal(*ctx_.FM_config);
+    config_letras();
+    config_serial();
     // The dialog may have changed the hour mode; the date is written again as well.
     if (clockPanel_)
         clockPanel_->settingsChanged();

@@ -109,6 +109,14 @@ public:
     QTimer *Timer_outputs = nullptr;
     void pollOutputs();
 
+    // Keys, the serial fader start and the language (main_form_keys.cpp).
+    void config_letras();
+    void config_serial();
+    void ComPortCTSChange(); // looks at the CTS line while the port is open
+    void applyLanguageFile(bool mainWindowToo = true);
+    QLabel *ComLed1 = nullptr;
+    QTimer *Timer_serial = nullptr;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -125,6 +133,16 @@ private:
     void buildTopBar(QFrame *bar);
     void createTimers();
     void requestEnd(const QString &message);
+    void installHotkeys();
+    QWidget *createComLed(QWidget *bar);
+    void showComLed();
+    void clickUnderPointer();
+    void closeSerialPort();
+    void watchDialogLanguage();
+    class HotkeyFilter *hotkeys_ = nullptr;
+    std::unique_ptr<class SerialLine> serialLine_;
+    std::unique_ptr<class SerialTrigger> serial_;
+    QObject *dialogLanguageWatch_ = nullptr;
 
     AppContext &ctx_;
     std::unique_ptr<Engine> engine_;

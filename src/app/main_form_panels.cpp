@@ -75,6 +75,7 @@ void TMainForm::buildTopBar(QFrame *bar)
         "background: #d01010; color: white; font-weight: bold; padding: 2px 8px; border-radius: 3px;"));
     outputMarker_->setVisible(false);
     row->addWidget(outputMarker_);
+    row->addWidget(createComLed(bar));
 
     auto *speak = toolButton(bar, "bt_clock", QStringLiteral("Time"), QStringLiteral("Announce the time"),
                              QStyle::SP_CustomBase);

@@ -192,6 +192,16 @@ QWidget *CartWallView::makeCart(int n)
     return cell;
 }
 
+void CartWallView::config_letras(KeyLayout layout)
+{
+    for (int n = 1; n <= kCartsPerPage; ++n) {
+        const QString label = cartKeyLabel(layout, n);
+        panels_[n]->setText(label);
+        buttons_[n]->setAccessibleDescription(layout == KeyLayout::Numbers ? QString()
+                                                                           : QStringLiteral("Key %1").arg(label));
+    }
+}
+
 void CartWallView::refresh()
 {
     for (int n = 1; n <= kCartsPerPage; ++n) {

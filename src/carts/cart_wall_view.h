@@ -3,6 +3,7 @@
 // in three columns of eight (carts 1-8 down the first column). Each cart shows its number
 // panel, its button, its duration and, when forecast, its finish time.
 #include "carts/cart_wall.h"
+#include "carts/hotkeys.h"
 
 #include <QWidget>
 #include <array>
@@ -26,6 +27,8 @@ public:
     // The script and mode buttons, for the window's tool bar.
     QWidget *tools() const { return tools_; }
     void refresh();
+    // The number panels show the carts' keys of the layout; the buttons describe them.
+    void config_letras(KeyLayout layout);
 
 signals:
     // A cart button was clicked: the players decide what happens.

@@ -1,0 +1,67 @@
+#include "serial_trigger.h"
+
+namespace qv {
+
+SerialTrigger::Applied SerialTrigger::config_serial(const QString &serial, const QString &port, QString *error)
+{
+    primeiro_pulso = true;
+    enabled_ = serial == QStringLiteral("1");
+    if (!enabled_) {
+        closePort();
+        return Applied::Off;
+    }
+    if (line_.isOpen())
+        return Applied::AlreadyOpen;
+    QString reason;
+    if (!line_.open(port, &reason)) {
+        if (line_.isOpen())
+            line_.close();
+        if (error)
+            *error = reason;
+        return Applied::Failed;
+    }
+    lastCts_ = line_.cts();
+    return Applied::Opened;
+}
+
+void SerialTrigger::closePort()
+{
+    if (line_.isOpen())
+        line_.close();
+    lastCts_ = false;
+}
+
+bool SerialTrigger::poll()
+{
+    if (!line_.isOpen())
+        return false;
+    const bool cts = line_.cts();
+    if (cts == lastCts_)
+        return false;
+    lastCts_ = cts;
+    return ComPortCTSChange();
+}
+
+bool SerialTrigger::ComPortCTSChange()
+{
+    if (lastCts_)
+        return false; // only the fall counts
+    if (!enabled_)
+        return false;
+    if (primeiro_pulso) {
+        primeiro_pulso = false;
+        return false;
+    }
+    return true;
+}
+
+QString serialPortMessage(const QString &port)
+{
+    return QStringLiteral("Serial port is not configured or is in use by other application. "
+                          "In CONFIG uncheck \"trigger by serial port\" or configure your serial device "
+                          "in CONFIG (now %1; a USB adapter is usually /dev/ttyUSB0) and check that your "
+                          "user may use it (the group dialout).")
+        .arg(port);
+}
+
+} // namespace qv

@@ -1,0 +1,186 @@
+#include "language_file.h"
+
+#include "core/file_read.h"
+#include "core/text_decode.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLabel>
+#include <QMetaProperty>
+#include <QSet>
+#include <QWidget>
+
+namespace qv {
+
+namespace {
+
+bool isSectionLine(QStringView line, QString *name)
+{
+    if (!line.startsWith(u'[') || !line.endsWith(u']'))
+        return false;
+    *name = line.mid(1, line.size() - 2).trimmed().toString();
+    return true;
+}
+
+// The writable text property of `obj` with that name, if it has one.
+QMetaProperty textProperty(const QObject *obj, const char *name)
+{
+    const QMetaObject *meta = obj->metaObject();
+    const int index = meta->indexOfProperty(name);
+    if (index < 0)
+        return {};
+    const QMetaProperty p = meta->property(index);
+    if (!p.isWritable() || p.metaType().id() != QMetaType::QString)
+        return {};
+    return p;
+}
+
+bool writeText(QObject *obj, const char *name, const QString &text)
+{
+    const QMetaProperty p = textProperty(obj, name);
+    return p.isValid() && p.write(obj, text);
+}
+
+// A control's caption: its own text or title; for an edit or a list, the label that
+// names it (its buddy); a window's title last.
+bool setCaption(QWidget *form, QObject *obj, const QString &text)
+{
+    if (writeText(obj, "text", text) || writeText(obj, "title", text))
+        return true;
+    if (obj->isWidgetType()) {
+        for (QLabel *label : form->findChildren<QLabel *>())
+            if (label->buddy() == obj) {
+                label->setText(text);
+                return true;
+            }
+    }
+    return writeText(obj, "windowTitle", text);
+}
+
+} // namespace
+
+QList<LanguageEntry> parseLanguageText(const QString &text)
+{
+    QList<LanguageEntry> entries;
+    QSet<QString> seen;
+    bool inSection = false;
+    qsizetype start = 0;
+    while (start <= text.size() && entries.size() < kMaxLanguageEntries) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const qsizetype length = end - start;
+        const QStringView raw = QStringView(text).mid(start, length);
+        start = end + 1;
+        if (length > kMaxLanguageLineChars)
+            continue;
+        QStringView line = raw;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        // The key is trimmed; the text stays as written (messages begin or end with blanks).
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u';'))
+            continue;
+        QString section;
+        if (isSectionLine(trimmed, &section)) {
+            inSection = section.compare(QLatin1String("TRANSLATIONS"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QStringView key = line.left(eq).trimmed();
+        const qsizetype dot1 = key.indexOf(u'.');
+        const qsizetype dot2 = dot1 < 0 ? -1 : key.indexOf(u'.', dot1 + 1);
+        if (dot2 < 0)
+            continue;
+        const QString folded = key.toString().toLower();
+        if (seen.contains(folded))
+            continue; // the first of two equal keys wins
+        seen.insert(folded);
+        LanguageEntry e;
+        e.window = key.left(dot1).toString();
+        e.component = key.mid(dot1 + 1, dot2 - dot1 - 1).toString();
+        e.property = key.mid(dot2 + 1).toString();
+        e.text = line.mid(eq + 1).toString().replace(QStringLiteral("~~"), QStringLiteral("\n"));
+        entries.append(std::move(e));
+    }
+    return entries;
+}
+
+QList<LanguageEntry> readLanguageFile(const QString &path)
+{
+    const FileReadResult r = readRegularFile(path, kMaxLanguageFileBytes);
+    if (r.status != FileReadResult::Ok)
+        return {};
+    return parseLanguageText(decodeText(r.bytes));
+}
+
+int applyLanguage(QWidget *form, const QList<LanguageEntry> &entries)
+{
+    if (!form)
+        return 0;
+    const QString formName = form->objectName();
+    QHash<QString, QObject *> byName;
+    bool indexed = false;
+    int applied = 0;
+    for (const LanguageEntry &e : entries) {
+        if (e.window != formName)
+            continue;
+        if (!indexed) {
+            // Looked up without regard to case; of two equal names the first in the window wins.
+            const auto all = form->findChildren<QObject *>();
+            for (auto it = all.crbegin(); it != all.crend(); ++it)
+                if (!(*it)->objectName().isEmpty())
+                    byName.insert((*it)->objectName().toLower(), *it);
+            indexed = true;
+        }
+        QObject *obj = byName.value(e.component.toLower());
+        if (!obj)
+            continue;
+        const QString property = e.property.toLower();
+        bool done = false;
+        if (property == QLatin1String("caption"))
+            done = setCaption(form, obj, e.text);
+        else if (property == QLatin1String("hint"))
+            done = writeText(obj, "toolTip", e.text);
+        else if (property == QLatin1String("text"))
+            done = writeText(obj, "text", e.text);
+        applied += done ? 1 : 0;
+    }
+    return applied;
+}
+
+void LoadLanguage(QWidget *form, const QString &file)
+{
+    applyLanguage(form, readLanguageFile(file));
+}
+
+QString installedLanguageFolder()
+{
+#ifdef QUELVORA_DATA_DIR
+    return QStringLiteral(QUELVORA_DATA_DIR "/");
+#else
+    return QString();
+#endif
+}
+
+QString findLanguageFile(const QString &configured, const QString &programFolder)
+{
+    if (configured.isEmpty() || QFileInfo(configured).isFile())
+        return configured;
+    const QString name = QFileInfo(configured).fileName();
+    for (const QString &folder : {programFolder, installedLanguageFolder()}) {
+        if (folder.isEmpty())
+            continue;
+        const QString candidate = QDir(folder).filePath(name);
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return configured;
+}
+
+} // namespace qv

@@ -1,0 +1,367 @@
+#include "carts/hotkey_filter.h"
+#include "carts/hotkeys.h"
+#include "carts/serial_trigger.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+using qv::ArrowMove;
+using qv::CartKeyAction;
+using qv::KeyId;
+using qv::KeyLayout;
+using qv::WallKey;
+
+KeyId letter(char c) { return {WallKey::Letter, c, -1, 0}; }
+KeyId digit(int d) { return {WallKey::Digit, 0, d, 0}; }
+KeyId fkey(int n) { return {WallKey::Function, 0, -1, n}; }
+KeyId key(WallKey k) { return {k}; }
+
+QString labels(KeyLayout layout)
+{
+    QStringList all;
+    for (int n = 1; n <= 24; ++n)
+        all << qv::cartKeyLabel(layout, n);
+    return all.join(' ');
+}
+
+TEST(CartKeyLabels, EachLayoutLabelsTheTwentyFourCarts)
+{
+    EXPECT_EQ(labels(KeyLayout::Letters), "A B C D E F G H I J K L M N O P 1 2 3 4 5 6 7 8");
+    EXPECT_EQ(labels(KeyLayout::FunctionKeys), "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12 1 2 3 4 5 6 7 8 9 0 - +");
+    EXPECT_EQ(labels(KeyLayout::Numbers), "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24");
+    EXPECT_EQ(qv::keyLayoutFrom("1"), KeyLayout::Letters);
+    EXPECT_EQ(qv::keyLayoutFrom("2"), KeyLayout::FunctionKeys);
+    for (const char *other : {"0", "", "3", " 1", "x"})
+        EXPECT_EQ(qv::keyLayoutFrom(other), KeyLayout::Numbers) << other;
+}
+
+TEST(CartKeys, LetterLayoutFiresAToPAndTheDigitsOneToEight)
+{
+    for (char c = 'A'; c <= 'P'; ++c)
+        EXPECT_EQ(qv::cartKeyAction(KeyLayout::Letters, letter(c)), (CartKeyAction{CartKeyAction::FireCart, c - 'A' + 1}))
+            << c;
+    for (int d = 1; d <= 8; ++d)
+        EXPECT_EQ(qv::cartKeyAction(KeyLayout::Letters, digit(d)), (CartKeyAction{CartKeyAction::FireCart, 16 + d})) << d;
+    // Keys with no meaning in this layout.
+    for (const KeyId &k : {letter('Q'), letter('R'), letter('Y'), digit(9), digit(0), key(WallKey::Minus),
+                           key(WallKey::Equals), fkey(5)})
+        EXPECT_EQ(qv::cartKeyAction(KeyLayout::Letters, k).kind, CartKeyAction::None);
+}
+
+TEST(CartKeys, FunctionKeyLayoutFiresTheDigitRowMinusAndEquals)
+{
+    for (int d = 1; d <= 9; ++d)
+        EXPECT_EQ(qv::cartKeyAction(KeyLayout::FunctionKeys, digit(d)), (CartKeyAction{CartKeyAction::FireCart, 12 + d}))
+            << d;
+    EXPECT_EQ(qv::cartKeyAction(KeyLayout::FunctionKeys, digit(0)), (CartKeyAction{CartKeyAction::FireCart, 22}));
+    EXPECT_EQ(qv::cartKeyAction(KeyLayout::FunctionKeys, key(WallKey::Minus)), (CartKeyAction{CartKeyAction::FireCart, 23}));
+    EXPECT_EQ(qv::cartKeyAction(KeyLayout::FunctionKeys, key(WallKey::Equals)), (CartKeyAction{CartKeyAction::FireCart, 24}));
+    for (char c = 'A'; c <= 'P'; ++c)
+        EXPECT_EQ(qv::cartKeyAction(KeyLayout::FunctionKeys, letter(c)).kind, CartKeyAction::None) << c;
+    // In the plain layout no key fires a cart.
+    for (const KeyId &k : {letter('A'), digit(1), digit(0), key(WallKey::Minus), key(WallKey::Equals)})
+        EXPECT_EQ(qv::cartKeyAction(KeyLayout::Numbers, k).kind, CartKeyAction::None);
+}
+
+TEST(CartKeys, PlayerKeysWorkInEveryLayout)
+{
+    const std::pair<KeyId, CartKeyAction::Kind> rows[] = {
+        {letter('Z'), CartKeyAction::Pause1},       {letter('X'), CartKeyAction::Fade1},
+        {letter('S'), CartKeyAction::Stop1},        {key(WallKey::Comma), CartKeyAction::Pause2},
+        {key(WallKey::FullStop), CartKeyAction::Fade2}, {key(WallKey::Slash), CartKeyAction::Stop2},
+        {letter('T'), CartKeyAction::Mic},
+    };
+    for (KeyLayout layout : {KeyLayout::Letters, KeyLayout::FunctionKeys, KeyLayout::Numbers})
+        for (const auto &[k, kind] : rows)
+            EXPECT_EQ(qv::cartKeyAction(layout, k).kind, kind) << int(layout) << " " << int(kind);
+}
+
+TEST(CartKeys, KeysCountByTheirPlaceWhereThePlatformNumbersThem)
+{
+    struct Row {
+        int qtKey;
+        bool keypad;
+        unsigned code;
+        KeyId expected;
+    };
+    const Row rows[] = {
+        {Qt::Key_ssharp, false, 20, key(WallKey::Minus)},     // German: ß sits where minus is
+        {Qt::Key_Apostrophe, false, 21, key(WallKey::Equals)}, // ... and ´ where equals is
+        {Qt::Key_Minus, false, 61, key(WallKey::Slash)},      // German minus sits where slash is
+        {Qt::Key_Exclam, false, 10, digit(1)},                // shifted 1
+        {Qt::Key_Eacute, false, 11, digit(2)},                // French: é on the 2 key
+        {Qt::Key_Agrave, false, 19, digit(0)},
+        {Qt::Key_Semicolon, false, 60, key(WallKey::FullStop)},
+        {Qt::Key_Colon, false, 61, key(WallKey::Slash)},      // the key right of full stop, whatever it prints
+        {Qt::Key_1, true, 87, {}},                            // keypad 1 is no main-row digit
+        {Qt::Key_A, false, 24, letter('A')},                  // French: A on the Q key is still A
+        {Qt::Key_F5, false, 71, fkey(5)},
+        {Qt::Key_Left, true, 83, key(WallKey::Left)},
+        // Without key numbers the symbol decides.
+        {Qt::Key_Minus, false, 0, key(WallKey::Minus)},
+        {Qt::Key_Plus, false, 0, key(WallKey::Equals)},
+        {Qt::Key_Equal, false, 0, key(WallKey::Equals)},
+        {Qt::Key_7, false, 0, digit(7)},
+        {Qt::Key_7, true, 0, {}},
+        {Qt::Key_Comma, false, 0, key(WallKey::Comma)},
+        {Qt::Key_Period, false, 0, key(WallKey::FullStop)},
+        {Qt::Key_Slash, false, 0, key(WallKey::Slash)},
+        {Qt::Key_Q, false, 0, letter('Q')},
+        {Qt::Key_Space, false, 65, {}},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(qv::wallKeyFrom(r.qtKey, r.keypad, r.code), r.expected) << std::hex << r.qtKey << " " << std::dec << r.code;
+}
+
+TEST(FunctionKeys, FireCartsOneToSixteenOnlyInTheirLayout)
+{
+    for (int f = 1; f <= 16; ++f) {
+        EXPECT_EQ(qv::functionKeyCart(KeyLayout::FunctionKeys, fkey(f)), f);
+        EXPECT_EQ(qv::functionKeyCart(KeyLayout::Letters, fkey(f)), 0);
+        EXPECT_EQ(qv::functionKeyCart(KeyLayout::Numbers, fkey(f)), 0);
+    }
+    EXPECT_EQ(qv::functionKeyCart(KeyLayout::FunctionKeys, digit(5)), 0);
+}
+
+TEST(ArrowWalk, MovesRoundTheWallAndUpFromAColumnTopSwitchesPage)
+{
+    struct Row {
+        int cart;
+        WallKey arrow;
+        ArrowMove expected;
+    };
+    const auto to = [](int c) { return ArrowMove{ArrowMove::PointerToCart, c}; };
+    const auto page = [](int p) { return ArrowMove{ArrowMove::ClickPage, p}; };
+    const Row rows[] = {
+        {20, WallKey::Right, to(4)}, {20, WallKey::Left, to(12)}, {9, WallKey::Up, page(3)},
+        {1, WallKey::Up, page(1)},   {17, WallKey::Up, page(6)},  {5, WallKey::Up, to(4)},
+        {18, WallKey::Up, to(17)},   {1, WallKey::Left, to(17)},  {8, WallKey::Left, to(24)},
+        {9, WallKey::Left, to(1)},   {16, WallKey::Right, to(24)}, {17, WallKey::Right, to(1)},
+        {24, WallKey::Down, to(1)},  {8, WallKey::Down, to(9)},   {23, WallKey::Down, to(24)},
+        {0, WallKey::Right, {}},     {5, WallKey::Comma, {}},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(qv::arrowMove(r.cart, key(r.arrow)), r.expected) << r.cart << " " << int(r.arrow);
+}
+
+// --- the window's key filter ---
+
+class RecordingEdit : public QLineEdit {
+public:
+    QList<std::pair<QEvent::Type, int>> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        keys.append({e->type(), e->key()});
+        QLineEdit::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent *e) override
+    {
+        keys.append({e->type(), e->key()});
+        QLineEdit::keyReleaseEvent(e);
+    }
+};
+
+class KeyFilterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto *v = new QVBoxLayout(&window);
+        for (int n = 1; n <= 24; ++n) {
+            carts[n] = new QPushButton(QString::number(n), &window);
+            v->addWidget(carts[n]);
+        }
+        edit = new RecordingEdit;
+        edit->setParent(&window);
+        v->addWidget(edit);
+        qv::HotkeyTargets t;
+        t.layout = [this] { return letras; };
+        t.mainWindow = [this] { return &window; };
+        t.cartButton = [this](int n) -> QWidget * { return carts[n]; };
+        t.fireCart = [this](int n) { calls << QStringLiteral("fire %1").arg(n); };
+        t.pointerToCart = [this](int n) { calls << QStringLiteral("pointer %1").arg(n); };
+        t.clickPage = [this](int p) { calls << QStringLiteral("page %1").arg(p); };
+        t.playerKey = [this](CartKeyAction::Kind k) { calls << QStringLiteral("player %1").arg(int(k)); };
+        filter = std::make_unique<qv::HotkeyFilter>(std::move(t));
+        qApp->installEventFilter(filter.get());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_EQ(QApplication::activeWindow(), &window);
+    }
+
+    // A key pressed and let go on the focused control.
+    void tap(int qtKey, bool autoRepeatFirst = false)
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(target, nullptr);
+        if (autoRepeatFirst) {
+            QKeyEvent repeatPress(QEvent::KeyPress, qtKey, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(target, &repeatPress);
+            QKeyEvent repeatRelease(QEvent::KeyRelease, qtKey, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(target, &repeatRelease);
+        }
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    }
+
+    QWidget window;
+    std::array<QPushButton *, 25> carts{};
+    RecordingEdit *edit = nullptr;
+    std::unique_ptr<qv::HotkeyFilter> filter;
+    QString letras = "1";
+    QStringList calls;
+};
+
+TEST_F(KeyFilterTest, FunctionKeysFireCartsOnlyInTheirLayoutAndOtherwiseReachTheControl)
+{
+    edit->setFocus();
+    tap(Qt::Key_F5);
+    EXPECT_TRUE(calls.isEmpty());
+    const QList<std::pair<QEvent::Type, int>> unchanged = {{QEvent::KeyPress, Qt::Key_F5},
+                                                           {QEvent::KeyRelease, Qt::Key_F5}};
+    EXPECT_EQ(edit->keys, unchanged);
+
+    letras = "2";
+    edit->keys.clear();
+    tap(Qt::Key_F5, true); // held down: fires once, when let go
+    EXPECT_EQ(calls, QStringList{"fire 5"});
+    EXPECT_TRUE(edit->keys.isEmpty());
+
+    // Another window active: the key is that window's.
+    calls.clear();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    tap(Qt::Key_F5);
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(KeyFilterTest, ArrowsWalkFromTheFocusedCartAndPassElsewhere)
+{
+    carts[20]->setFocus();
+    tap(Qt::Key_Right);
+    tap(Qt::Key_Left);
+    carts[9]->setFocus();
+    tap(Qt::Key_Up);
+    EXPECT_EQ(calls, (QStringList{"pointer 4", "pointer 12", "page 3"}));
+
+    calls.clear();
+    edit->setText("abc");
+    edit->setFocus();
+    edit->setCursorPosition(3);
+    tap(Qt::Key_Left);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(edit->cursorPosition(), 2); // the edit had the key
+}
+
+TEST_F(KeyFilterTest, KeysOnAFocusedCartFireCartsAndWorkThePlayers)
+{
+    carts[7]->setFocus();
+    tap(Qt::Key_B);
+    tap(Qt::Key_3);
+    tap(Qt::Key_Q); // no meaning
+    tap(Qt::Key_Z);
+    tap(Qt::Key_T);
+    EXPECT_EQ(calls, (QStringList{"fire 2", "fire 19", QStringLiteral("player %1").arg(CartKeyAction::Pause1),
+                                  QStringLiteral("player %1").arg(CartKeyAction::Mic)}));
+    // Letters typed into another control are only letters.
+    calls.clear();
+    edit->setFocus();
+    tap(Qt::Key_B);
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+// --- the serial fader start ---
+
+class FakeLine : public qv::SerialLine {
+public:
+    bool open(const QString &port, QString *error) override
+    {
+        ++opens;
+        lastPort = port;
+        if (refuse) {
+            *error = "Permission denied";
+            return false;
+        }
+        opened = true;
+        return true;
+    }
+    void close() override { opened = false; }
+    bool isOpen() const override { return opened; }
+    bool cts() const override { return line; }
+
+    bool opened = false, refuse = false, line = false;
+    int opens = 0;
+    QString lastPort;
+};
+
+TEST(SerialTrigger, OnlyFallsClickAndTheFirstAfterApplyingIsIgnored)
+{
+    FakeLine port;
+    qv::SerialTrigger trigger(port);
+    EXPECT_EQ(trigger.config_serial("1", "/dev/ttyUSB0"), qv::SerialTrigger::Applied::Opened);
+    EXPECT_EQ(port.lastPort, "/dev/ttyUSB0");
+    EXPECT_TRUE(trigger.ledVisible());
+
+    // Line levels one poll after another, and whether that poll clicks.
+    const std::pair<bool, bool> steps[] = {
+        {false, false}, // no change
+        {true, false},  // rise
+        {false, false}, // first fall: ignored
+        {false, false}, // no change
+        {true, false},  // rise
+        {false, true},  // second fall clicks
+        {true, false}, {true, false}, {false, true},
+    };
+    for (const auto &[level, clicks] : steps) {
+        port.line = level;
+        EXPECT_EQ(trigger.poll(), clicks) << level;
+        EXPECT_EQ(trigger.ledOn(), level);
+    }
+
+    // Applying again keeps the port and ignores the next fall once more.
+    EXPECT_EQ(trigger.config_serial("1", "/dev/ttyUSB0"), qv::SerialTrigger::Applied::AlreadyOpen);
+    EXPECT_EQ(port.opens, 1);
+    port.line = true;
+    EXPECT_FALSE(trigger.poll());
+    port.line = false;
+    EXPECT_FALSE(trigger.poll());
+    port.line = true;
+    trigger.poll();
+    port.line = false;
+    EXPECT_TRUE(trigger.poll());
+}
+
+TEST(SerialTrigger, SwitchedOffOrRefusedThePortIsClosedAndNothingClicks)
+{
+    FakeLine port;
+    qv::SerialTrigger trigger(port);
+    trigger.config_serial("1", "/dev/ttyS0");
+    EXPECT_EQ(trigger.config_serial("0", "/dev/ttyS0"), qv::SerialTrigger::Applied::Off);
+    EXPECT_FALSE(port.opened);
+    EXPECT_FALSE(trigger.ledVisible());
+    for (bool level : {true, false, true, false}) {
+        port.line = level;
+        EXPECT_FALSE(trigger.poll());
+    }
+
+    port.refuse = true;
+    QString reason;
+    EXPECT_EQ(trigger.config_serial("1", "/dev/ttyS9", &reason), qv::SerialTrigger::Applied::Failed);
+    EXPECT_EQ(reason, "Permission denied");
+    EXPECT_FALSE(trigger.ledVisible());
+    const QString message = qv::serialPortMessage("/dev/ttyS9");
+    EXPECT_TRUE(message.contains("\"trigger by serial port\"")) << message.toStdString();
+    EXPECT_TRUE(message.contains("/dev/ttyS9"));
+}
+
+} // namespace

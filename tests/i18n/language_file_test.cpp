@@ -1,0 +1,163 @@
+#include "i18n/language_file.h"
+#include "i18n/message_catalogue.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A small window like the translated ones: named controls of the usual kinds.
+struct Form {
+    Form()
+    {
+        window.setObjectName("MainForm");
+        button = new QPushButton("Abrir", &window);
+        button->setObjectName("bt_open");
+        button->setToolTip("Abrir");
+        group = new QGroupBox(" ARQUIVOS ", &window);
+        group->setObjectName("gb_files");
+        combo = new QComboBox(&window);
+        combo->setObjectName("cb_canal1");
+        comboLabel = new QLabel("Canal 1:", &window);
+        comboLabel->setBuddy(combo);
+        edit = new QLineEdit("c:/logs", &window);
+        edit->setObjectName("Ed_pastalogs");
+        memo = new QLineEdit("notes", &window);
+        memo->setObjectName("Memo1");
+    }
+    QWidget window;
+    QPushButton *button;
+    QGroupBox *group;
+    QComboBox *combo;
+    QLabel *comboLabel;
+    QLineEdit *edit;
+    QLineEdit *memo;
+};
+
+int apply(QWidget &w, const QString &text)
+{
+    return qv::applyLanguage(&w, qv::parseLanguageText(text));
+}
+
+TEST(LanguageFile, SetsCaptionsHintsAndTextsOfNamedControls)
+{
+    Form f;
+    const int applied = apply(f.window, "; comment\n"
+                                        "[Other]\nMainForm.bt_open.Caption=ignored\n"
+                                        "[translations]\r\n"
+                                        "MainForm.BT_OPEN.caption=Open~~page\r\n"
+                                        "MainForm.bt_open.HINT=Open a page\n"
+                                        "MainForm.bt_open.Caption=second of two equal keys\n"
+                                        "MainForm.gb_files.Caption= FILES \n"
+                                        "MainForm.cb_canal1.Caption=Channel 1:\n"
+                                        "MainForm.Ed_pastalogs.Text=/var/log\n"
+                                        "MainForm.no_such_control.Caption=x\n"
+                                        "mainform.Memo1.Text=window names are exact\n"
+                                        "MainForm.Memo1=no property\n"
+                                        "MainForm.Memo1 Text no equals\n");
+    EXPECT_EQ(applied, 5);
+    EXPECT_EQ(f.button->text(), "Open\npage"); // "~~" is a line break
+    EXPECT_EQ(f.button->toolTip(), "Open a page");
+    EXPECT_EQ(f.group->title(), " FILES "); // the text stands as written, blanks included
+    EXPECT_EQ(f.comboLabel->text(), "Channel 1:");
+    EXPECT_EQ(f.edit->text(), "/var/log");
+    EXPECT_EQ(f.memo->text(), "notes");
+}
+
+TEST(LanguageFile, TheCatalogueTakesItsMessagesFromTheFile)
+{
+    qv::Tfm_msg fm_msg;
+    apply(fm_msg, "[TRANSLATIONS]\n"
+                  "fm_msg.msg12.Caption=Do you want to exit?\n"
+                  "fm_msg.msg101.Caption=Cart no.  \n"
+                  "fm_msg.msg102.Caption= is still playing.\n");
+    EXPECT_EQ(fm_msg.text("msg12"), "Do you want to exit?");
+    EXPECT_EQ(fm_msg.cartStillPlaying(7), "Cart no.  7 is still playing.");
+    EXPECT_EQ(fm_msg.text("msg07"), "Este cartucho está tocando. Aguarde-o parar."); // no entry: as it was
+}
+
+TEST(LanguageFile, AFileSetsTextsAndNothingElse)
+{
+    Form f;
+    f.button->setStyleSheet("color: red;");
+    const QString hostile = "[TRANSLATIONS]\n"
+                            "MainForm.bt_open.objectName=renamed\n"
+                            "MainForm.bt_open.styleSheet=color: blue;\n"
+                            "MainForm.bt_open.visible=false\n"
+                            "MainForm.bt_open.enabled=0\n"
+                            "MainForm.bt_open.accessibleName=x\n"
+                            "MainForm.bt_open.Font.Name=Wingdings\n"  // a nested name is no property
+                            "MainForm.bt_open.Caption.Text=nested\n"
+                            "MainForm.gb_files.Text=a group has no text\n"
+                            "fm_log.Memo1.Text=a window that is not translated\n"
+                            "MainForm.bt_open." + QString(5000, 'A') + "=long\n"
+                            "MainForm.bt_open.Hint=" + QString(10000, 'x') + "\n";
+    EXPECT_EQ(apply(f.window, hostile), 0);
+    EXPECT_EQ(f.button->objectName(), "bt_open");
+    EXPECT_EQ(f.button->styleSheet(), "color: red;");
+    EXPECT_FALSE(f.button->isHidden());
+    EXPECT_TRUE(f.button->isEnabled());
+    EXPECT_EQ(f.button->text(), "Abrir");
+    EXPECT_EQ(f.button->toolTip(), "Abrir"); // the over-long line is passed over
+    EXPECT_EQ(f.group->title(), " ARQUIVOS ");
+    EXPECT_EQ(f.memo->text(), "notes");
+}
+
+TEST(LanguageFile, SizeLinesAndEntriesAreCapped)
+{
+    // A million distinct entries: the first ones count, the list stops at the cap.
+    QString many = "[TRANSLATIONS]\nMainForm.bt_open.Caption=first\n";
+    many.reserve(40'000'000);
+    for (int i = 0; i < 1'000'000; ++i)
+        many += QStringLiteral("MainForm.c%1.Caption=x\n").arg(i);
+    many += "MainForm.bt_open.Hint=after the cap\n";
+    const QList<qv::LanguageEntry> entries = qv::parseLanguageText(many);
+    EXPECT_EQ(entries.size(), qv::kMaxLanguageEntries);
+    Form f;
+    EXPECT_EQ(qv::applyLanguage(&f.window, entries), 1);
+    EXPECT_EQ(f.button->text(), "first");
+    EXPECT_EQ(f.button->toolTip(), "Abrir");
+
+    // A line longer than the cap gives nothing, the next line counts again.
+    const QString longLine = "[TRANSLATIONS]\nMainForm.bt_open.Caption=" + QString(qv::kMaxLanguageLineChars, 'y') +
+                             "\nMainForm.bt_open.Hint=ok\n";
+    const QList<qv::LanguageEntry> two = qv::parseLanguageText(longLine);
+    ASSERT_EQ(two.size(), 1);
+    EXPECT_EQ(two[0].text, "ok");
+
+    // A file above the size cap is not read at all; a folder or a missing file give nothing.
+    QTemporaryDir dir;
+    QFile big(dir.filePath("big.lng"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("[TRANSLATIONS]\nMainForm.bt_open.Caption=from a big file\n");
+    big.write(QByteArray(qv::kMaxLanguageFileBytes, '\n'));
+    big.close();
+    EXPECT_TRUE(qv::readLanguageFile(big.fileName()).isEmpty());
+    EXPECT_TRUE(qv::readLanguageFile(dir.path()).isEmpty());
+    EXPECT_TRUE(qv::readLanguageFile(dir.filePath("missing.lng")).isEmpty());
+}
+
+TEST(LanguageFile, ReadsWindowsFilesAndFindsTheShippedOnes)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath("portugues.lng"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[TRANSLATIONS]\r\nfm_msg.msg12.Caption=Deseja sair agora?\xA0\r\n"); // Windows-1252
+    f.close();
+    qv::Tfm_msg fm_msg;
+    qv::LoadLanguage(&fm_msg, f.fileName());
+    EXPECT_EQ(fm_msg.text("msg12"), QString("Deseja sair agora?") + QChar(0xA0));
+
+    // The settings name a folder where the file is not: the program's folder has it.
+    EXPECT_EQ(qv::findLanguageFile("/nowhere/portugues.lng", dir.path() + "/"), f.fileName());
+    EXPECT_EQ(qv::findLanguageFile(f.fileName(), "/nowhere/"), f.fileName());
+    EXPECT_EQ(qv::findLanguageFile("/nowhere/klingon.lng", dir.path() + "/"), "/nowhere/klingon.lng");
+}
+
+} // namespace
