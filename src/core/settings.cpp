@@ -248,6 +248,7 @@ AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<
     s.stop_and_play = r.text(kConfig, QStringLiteral("stop_and_play"), s.stop_and_play);
     s.letras = r.text(kConfig, QStringLiteral("Letras"), s.letras);
     s.serial = r.text(kConfig, QStringLiteral("Serial"), s.serial);
+    s.serial_port = r.text(kConfig, QStringLiteral("serial_port"), s.serial_port);
     s.vol_final = r.number(kConfig, QStringLiteral("vol_final"), s.vol_final, kMicLevel);
     s.monitor_out = r.number(kConfig, QStringLiteral("monitor_out"), s.monitor_out, kMonitor);
     s.stopblank = r.text(kConfig, QStringLiteral("stopblank"), s.stopblank);

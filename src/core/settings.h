@@ -34,6 +34,7 @@ struct AppSettings {
     QString stop_and_play = QStringLiteral("1");
     QString letras = QStringLiteral("0");
     QString serial = QStringLiteral("0");
+    QString serial_port = QStringLiteral("/dev/ttyS0"); // the port the serial trigger listens on
     int vol_final = -2000;
     int monitor_out = 1;
     QString stopblank = QStringLiteral("0");
