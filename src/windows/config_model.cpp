@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -75,11 +77,10 @@ std::optional<int> ConfigModel::parseTime(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0;
-    bool ok = false;
-    const int n = t.toInt(&ok, 10);
-    if (!ok || n < 0 || n > 9999)
+    // Digits only, as the field takes them: no sign, no blank inside.
+    if (t.size() > 4 || !std::all_of(t.begin(), t.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; }))
         return std::nullopt;
-    return n;
+    return t.toInt();
 }
 
 ConfigModel::ConfigModel(AppSettings &cfg, QString settingsFile) : cfg_(cfg), settingsFile_(std::move(settingsFile)) {}
