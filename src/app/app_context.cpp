@@ -1,6 +1,8 @@
 #include "app_context.h"
 
 #include "about_window.h"
+#include "audio/audio_channels.h"
+#include "windows/output_list.h"
 #include "i18n/message_catalogue.h"
 #include "windows/config_dialog.h"
 #include "windows/cue_window.h"
@@ -12,11 +14,32 @@ AppContext::AppContext(AppPaths p, IOperatorDialogs &d, IClock &c) : paths(std::
 
 AppContext::~AppContext() = default;
 
+namespace {
+
+// The dialog's sound-card and gain-control hooks need only the engine and the channel layer.
+void wireSoundCards(TFM_config &dialog, Engine &engine, AudioChannels &channels)
+{
+    ConfigHooks &h = dialog.model().hooks;
+    h.listOutputs = [&engine] { return listOutputs(engine); };
+    h.initDevice = [&engine](int device) { engine.init(device, 44100); };
+    h.agcSwitched = [&channels](bool on) { channels.agc.enabled = on; };
+    h.agcValuesRead = [&channels](const AgcSettingValues &v) {
+        channels.agc.params.target = v.target;
+        channels.agc.params.quiet = v.quiet;
+        channels.agc.params.rate = v.rate;
+        channels.agc.params.gain = v.gain;
+        channels.agc.params.delay = v.delay;
+    };
+}
+
+} // namespace
+
 void createSecondaryWindows(AppContext &ctx, const CueAudio &cue)
 {
     ctx.fm_msg = std::make_unique<Tfm_msg>();
     ctx.fm_sobre = std::make_unique<Tfm_sobre>();
-    ctx.FM_config = std::make_unique<TFM_config>(ctx.paths.settingsFile());
+    ctx.FM_config = std::make_unique<TFM_config>(cue.cfg, ctx.paths, ctx.dialogs);
+    wireSoundCards(*ctx.FM_config, cue.engine, cue.channels);
     ctx.fm_log = std::make_unique<Tfm_log>();
     ctx.fm_cue = std::make_unique<Tfm_cue>(cue.engine, cue.channels, cue.cfg, ctx.dialogs, cue.mainWindow);
     ctx.Tela = std::make_unique<TTela>();

@@ -58,11 +58,12 @@ struct AppContext {
 };
 
 // What the cue window plays through: the main window's engine, channel layer and
-// settings, and the main window it opens centred on.
+// settings, and the main window it opens centred on. The configuration dialog changes
+// the same settings.
 struct CueAudio {
     Engine &engine;
     AudioChannels &channels;
-    const AppSettings &cfg;
+    AppSettings &cfg;
     QWidget *mainWindow = nullptr;
 };
 

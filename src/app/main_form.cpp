@@ -10,6 +10,7 @@
 #include "i18n/message_catalogue.h"
 #include "windows/config_dialog.h"
 #include "windows/cue_window.h"
+#include "players/switches_view.h"
 #include "clock/announcer_wiring.h"
 #include "clock/clock_panel.h"
 #include "windows/shell_window.h"
@@ -342,6 +343,7 @@ void TMainForm::FormShow()
     if (!ctx_.run_ok)
         return;
     watchDialogLanguage();
+    wireConfigDialog();
 
     // 1. The browser's folder.
     cfg.diretorio = addslash(cfg.diretorio);
@@ -395,6 +397,32 @@ void TMainForm::FormShow()
     const QString warning = outputWatch_->startWarning();
     if (!warning.isEmpty())
         QTimer::singleShot(0, this, [this, warning] { ctx_.dialogs.error(warning); });
+}
+
+void TMainForm::wireConfigDialog()
+{
+    if (!ctx_.FM_config)
+        return;
+    ConfigModel &model = ctx_.FM_config->model();
+    model.settingsWritable = settingsWritable_;
+    ConfigHooks &h = model.hooks;
+    h.cartFontColourChanged = [this] { wall_->bt_mudacorfonte(); };
+    h.cartColourChanged = [this] { wall_->bt_mudacorfundo(); };
+    h.loadLanguage = [this](const QString &) { applyLanguageFile(); }; // the model has set cfg.language
+    h.showInfinity = [this](bool) {
+        if (auto *view = findChild<SwitchesView *>())
+            view->refresh();
+    };
+    h.scriptsFolderChanged = [this](const QString &folder) { wall_->script_dir = folder; };
+    h.writeLogSwitchLine = [this](bool enabled) { playLog_->writeSwitchLine(enabled); };
+    h.loggingSwitched = [this](bool on) {
+        if (auto *log = findChild<QWidget *>(QStringLiteral("bt_log")))
+            log->setEnabled(on);
+    };
+    h.clockFormatChanged = [this] {
+        if (clockPanel_)
+            clockPanel_->settingsChanged();
+    };
 }
 
 void TMainForm::pollOutputs()

@@ -128,6 +128,8 @@ private:
     void createSubsystems();
     void createJinglePad();
     void createClock();
+    // What the configuration dialog changes at once or at OK reaches the window's parts.
+    void wireConfigDialog();
     void checkAudio();
     void buildPanels();
     void buildTopBar(QFrame *bar);

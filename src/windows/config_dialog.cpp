@@ -1,39 +1,490 @@
 #include "config_dialog.h"
 
-#include <QDialogButtonBox>
+#include "controls/colour_button.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qv {
 
-TFM_config::TFM_config(QString settingsFile, QWidget *parent)
-    : QDialog(parent), settingsFile_(std::move(settingsFile))
+namespace {
+
+constexpr BgrColor kTeal = 0x808000;
+constexpr BgrColor kTealHover = 12039936;
+constexpr BgrColor kMaroon = 0x000080;
+
+// The name a screen reader says: the caption without its colon.
+QString spoken(const QString &caption)
+{
+    QString s = caption.trimmed();
+    if (s.endsWith(u':'))
+        s.chop(1);
+    return s.trimmed();
+}
+
+QString cssColour(BgrColor c, const QPalette &pal)
+{
+    return toQColor(c, pal).name();
+}
+
+} // namespace
+
+TFM_config::TFM_config(AppSettings &cfg, const AppPaths &paths, IOperatorDialogs &dialogs, IConfigPlatform *platform,
+                       QWidget *parent)
+    : QDialog(parent), model_(cfg, paths.settingsFile()), paths_(paths), dialogs_(dialogs),
+      ownPlatform_(platform ? nullptr : std::make_unique<QtConfigPlatform>()),
+      platform_(platform ? platform : ownPlatform_.get())
 {
     setObjectName(QStringLiteral("FM_config"));
     setWindowTitle(QStringLiteral("Quelvora - configurations"));
+    setAccessibleName(windowTitle());
     setModal(true);
+    setMinimumSize(800, 626);
+    build();
+}
+
+TFM_config::~TFM_config() = default;
+
+void TFM_config::build()
+{
     auto *layout = new QVBoxLayout(this);
-    auto *info = new QLabel(QStringLiteral("Settings file: %1").arg(settingsFile_), this);
-    info->setObjectName(QStringLiteral("lbl_settings_file"));
-    layout->addWidget(info);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("bt_ok"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("bt_cancel"));
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
-    layout->addWidget(buttons);
-    connect(ok, &QPushButton::clicked, this, &TFM_config::bt_okClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    QList<QWidget *> tabOrder;
+
+    auto *menu = new QMenuBar(this);
+    menu->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *language = menu->addMenu(QStringLiteral("Language"));
+    language->setObjectName(QStringLiteral("Language1"));
+    QAction *load = language->addAction(QStringLiteral("Load"));
+    load->setObjectName(QStringLiteral("Linguagem1"));
+    QAction *edit = language->addAction(QStringLiteral("Edit"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    connect(load, &QAction::triggered, this, &TFM_config::Linguagem1Click);
+    connect(edit, &QAction::triggered, this, &TFM_config::Edit1Click);
+    layout->setMenuBar(menu);
+
+    auto *columns = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    auto *right = new QVBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    layout->addLayout(columns, 1);
+
+    auto group = [this](const char *name, const QString &caption) {
+        auto *g = new QGroupBox(caption, this);
+        g->setObjectName(QString::fromLatin1(name));
+        g->setAccessibleName(caption.trimmed());
+        return g;
+    };
+    auto label = [](QWidget *parent, const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, parent);
+        l->setBuddy(buddy);
+        return l;
+    };
+    auto folderButton = [this](QWidget *parent, const char *name, const QString &spokenName) {
+        auto *b = new QToolButton(parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(QStringLiteral("..."));
+        b->setAccessibleName(spokenName);
+        b->setToolTip(spokenName);
+        return b;
+    };
+
+    // Sound cards.
+    {
+        auto *g = group("gb_placas", QString::fromUtf8(" PLACAS DE ÁUDIO "));
+        auto *grid = new QGridLayout(g);
+        const char *names[kDeviceLists] = {"cb_canal1", "cb_canal2", "cb_canal3", "cb_cue"};
+        const QString captions[kDeviceLists] = {QStringLiteral("Canal 1:"), QStringLiteral("Canal 2:"),
+                                                QStringLiteral("Canal 3:"), QStringLiteral("Escuta (Cue):")};
+        for (int i = 0; i < kDeviceLists; ++i) {
+            auto *cb = new QComboBox(g);
+            cb->setObjectName(QString::fromLatin1(names[i]));
+            cb->setAccessibleName(spoken(captions[i]));
+            cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            cb->setMinimumContentsLength(20);
+            grid->addWidget(label(g, captions[i], cb), i, 0);
+            grid->addWidget(cb, i, 1);
+            grid->setColumnStretch(1, 1);
+            devices_[i] = cb;
+            tabOrder << cb;
+        }
+        left->addWidget(g);
+    }
+
+    // Mix and fade times.
+    {
+        auto *g = group("gb_mix", QStringLiteral(" MIX AND FADES "));
+        auto *grid = new QGridLayout(g);
+        const char *names[kTimeFields] = {"ed_time_mix", "ed_fadein", "ed_fadeout", "ed_timefademic"};
+        timeCaptions_ = {QStringLiteral("Tempo de mixagem :"), QStringLiteral("Tempo de fade-in :"),
+                         QStringLiteral("Tempo de fade-out :"), QStringLiteral("Tempo de fade para mic :")};
+        for (int i = 0; i < kTimeFields; ++i) {
+            auto *ed = new QLineEdit(g);
+            ed->setObjectName(QString::fromLatin1(names[i]));
+            ed->setAccessibleName(spoken(timeCaptions_[i]) + QStringLiteral(", milliseconds"));
+            ed->setMaxLength(4);
+            ed->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]{0,4}")), ed));
+            ed->setAlignment(Qt::AlignRight);
+            ed->setFixedWidth(ed->fontMetrics().horizontalAdvance(QStringLiteral("99999")) + 12);
+            grid->addWidget(label(g, timeCaptions_[i], ed), i, 0);
+            grid->addWidget(ed, i, 1);
+            grid->addWidget(new QLabel(QStringLiteral("ms"), g), i, 2);
+            times_[i] = ed;
+            tabOrder << ed;
+        }
+        grid->setColumnStretch(3, 1);
+        left->addWidget(g);
+    }
+
+    // Files: the log and the scripts folder.
+    {
+        auto *g = group("gb_arquivos", QStringLiteral(" ARQUIVOS "));
+        auto *grid = new QGridLayout(g);
+        ck_log_ = new QCheckBox(QStringLiteral("Gerar arquivo de registro (log)  na pasta:"), g);
+        ck_log_->setObjectName(QStringLiteral("ck_log"));
+        ck_log_->setAccessibleName(QStringLiteral("Gerar arquivo de registro (log)"));
+        Ed_pastalogs_ = new QLineEdit(g);
+        Ed_pastalogs_->setObjectName(QStringLiteral("Ed_pastalogs"));
+        Ed_pastalogs_->setAccessibleName(QStringLiteral("Pasta do registro (log)"));
+        auto *logButton = folderButton(g, "bt_local_log", QStringLiteral("Escolher a pasta do registro (log)"));
+        auto *scriptsLabel = new QLabel(QStringLiteral("Pasta de roteiros (scripts):"), g);
+        ed_pastascripts_ = new QLineEdit(g);
+        ed_pastascripts_->setObjectName(QStringLiteral("ed_pastascripts"));
+        ed_pastascripts_->setAccessibleName(spoken(scriptsLabel->text()));
+        scriptsLabel->setBuddy(ed_pastascripts_);
+        auto *scriptsButton =
+            folderButton(g, "bt_local_scripts", QStringLiteral("Escolher a pasta de roteiros (scripts)"));
+        grid->addWidget(ck_log_, 0, 0, 1, 2);
+        grid->addWidget(Ed_pastalogs_, 1, 0);
+        grid->addWidget(logButton, 1, 1);
+        grid->addWidget(scriptsLabel, 2, 0, 1, 2);
+        grid->addWidget(ed_pastascripts_, 3, 0);
+        grid->addWidget(scriptsButton, 3, 1);
+        connect(logButton, &QToolButton::clicked, this, &TFM_config::bt_local_logClick);
+        connect(scriptsButton, &QToolButton::clicked, this, &TFM_config::bt_local_scriptsClick);
+        tabOrder << ck_log_ << Ed_pastalogs_ << logButton << ed_pastascripts_ << scriptsButton;
+        left->addWidget(g);
+    }
+    left->addStretch(1);
+
+    // Interface switches.
+    {
+        auto *g = group("gb_interface", QStringLiteral(" INTERFACE "));
+        auto *box = new QVBoxLayout(g);
+        auto check = [g](const char *name, const QString &caption) {
+            auto *c = new QCheckBox(caption, g);
+            c->setObjectName(QString::fromLatin1(name));
+            c->setAccessibleName(caption);
+            return c;
+        };
+        ck_letras_ = check("ck_letras", QString::fromUtf8("Botões com letras"));
+        ck_function_ = check("ck_function", QString::fromUtf8("Botões com teclas de funções"));
+        ck_serial_ = check("ck_serial", QStringLiteral("Acionamento pela porta serial"));
+        ed_serial_port_ = new QLineEdit(g);
+        ed_serial_port_->setObjectName(QStringLiteral("ed_serial_port"));
+        ed_serial_port_->setAccessibleName(QStringLiteral("Porta serial"));
+        ed_serial_port_->setToolTip(QStringLiteral("Porta serial"));
+        ck_agc_ = check("ck_agc", QStringLiteral("AGC"));
+        ck_stopblank_ = check("ck_stopblank", QStringLiteral("Stop at empty cart"));
+        ck_tag_ = check("ck_tag", QStringLiteral("Use mp3 TAG to name carts"));
+        ck_clock_ = check("ck_clock", QString::fromUtf8("Relógio no formato 24 horas"));
+        box->addWidget(ck_letras_);
+        box->addWidget(ck_function_);
+        auto *serialRow = new QHBoxLayout;
+        serialRow->addWidget(ck_serial_);
+        serialRow->addWidget(ed_serial_port_, 1);
+        box->addLayout(serialRow);
+        for (QCheckBox *c : {ck_agc_, ck_stopblank_, ck_tag_, ck_clock_})
+            box->addWidget(c);
+        connect(ck_letras_, &QCheckBox::toggled, this, [this](bool on) {
+            ConfigControls c = controls();
+            c.setLetras(on);
+            ck_function_->setChecked(c.ck_function);
+        });
+        connect(ck_function_, &QCheckBox::toggled, this, [this](bool on) {
+            ConfigControls c = controls();
+            c.setFunction(on);
+            ck_letras_->setChecked(c.ck_letras);
+        });
+        connect(ck_agc_, &QCheckBox::clicked, this, [this](bool on) { model_.ck_agcClick(on); });
+        tabOrder << ck_letras_ << ck_function_ << ck_serial_ << ed_serial_port_ << ck_agc_ << ck_stopblank_ << ck_tag_
+                 << ck_clock_;
+        right->addWidget(g);
+    }
+
+    // Cart colours with their preview.
+    {
+        auto *g = group("gb_colors", QStringLiteral(" COLORS "));
+        auto *row = new QHBoxLayout(g);
+        gr_font_ = new QFrame(g);
+        gr_font_->setObjectName(QStringLiteral("gr_font"));
+        gr_font_->setMinimumSize(120, 50);
+        gr_font_->setFrameShape(QFrame::Box);
+        auto *inner = new QVBoxLayout(gr_font_);
+        lb_font_ = new QLabel(QStringLiteral("F o n t"), gr_font_);
+        lb_font_->setObjectName(QStringLiteral("lb_font"));
+        lb_font_->setAlignment(Qt::AlignCenter);
+        inner->addWidget(lb_font_);
+        auto *fontButton = new QPushButton(QStringLiteral("Font"), g);
+        fontButton->setObjectName(QStringLiteral("bt_corfonte"));
+        fontButton->setAccessibleName(QStringLiteral("Cart text colour"));
+        fontButton->setAutoDefault(false);
+        auto *backButton = new QPushButton(QStringLiteral("Background"), g);
+        backButton->setObjectName(QStringLiteral("bt_corfundo"));
+        backButton->setAccessibleName(QStringLiteral("Cart background colour"));
+        backButton->setAutoDefault(false);
+        row->addWidget(gr_font_, 1);
+        auto *buttons = new QVBoxLayout;
+        buttons->addWidget(fontButton);
+        buttons->addWidget(backButton);
+        row->addLayout(buttons);
+        connect(fontButton, &QPushButton::clicked, this, &TFM_config::bt_corfonteClick);
+        connect(backButton, &QPushButton::clicked, this, &TFM_config::bt_corfundoClick);
+        tabOrder << fontButton << backButton;
+        right->addWidget(g);
+    }
+
+    // Time announcement files.
+    {
+        auto *g = group("gb_hora_certa", QStringLiteral(" HORA CERTA "));
+        auto *grid = new QGridLayout(g);
+        auto *caption = new QLabel(QString::fromUtf8("Pasta com as locuções para as Horas Certas:"), g);
+        ed_pasta_time_ = new QLineEdit(g);
+        ed_pasta_time_->setObjectName(QStringLiteral("ed_pasta_time"));
+        ed_pasta_time_->setAccessibleName(spoken(caption->text()));
+        caption->setBuddy(ed_pasta_time_);
+        auto *button = folderButton(g, "bt_pasta_time", QString::fromUtf8("Escolher a pasta das Horas Certas"));
+        auto *help = new QLabel(QString::fromUtf8("Use áudios separados para as horas e os minutos. Horas em ponto: "
+                                                  "HRSxx_O.mp3 e demais horas: HRSxx.mp3.  Minutos = MINxx.mp3"),
+                                g);
+        help->setObjectName(QStringLiteral("lb_help_time"));
+        help->setWordWrap(true);
+        ed_pasta_time_->setAccessibleDescription(help->text());
+        grid->addWidget(caption, 0, 0, 1, 2);
+        grid->addWidget(ed_pasta_time_, 1, 0);
+        grid->addWidget(button, 1, 1);
+        grid->addWidget(help, 2, 0, 1, 2);
+        connect(button, &QToolButton::clicked, this, &TFM_config::bt_pasta_timeClick);
+        tabOrder << ed_pasta_time_ << button;
+        right->addWidget(g);
+    }
+    right->addStretch(1);
+
+    // OK and Cancel.
+    {
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        bt_ok_ = new ColourButton(QStringLiteral("OK"), this);
+        bt_ok_->setObjectName(QStringLiteral("bt_ok"));
+        bt_ok_->setColor(kTeal);
+        bt_ok_->setColorHover(kTealHover);
+        bt_ok_->setDefault(true);
+        bt_cancel_ = new ColourButton(QStringLiteral("Cancel"), this);
+        bt_cancel_->setObjectName(QStringLiteral("bt_cancel"));
+        bt_cancel_->setColor(kMaroon);
+        bt_cancel_->setColorHover(clRed);
+        for (ColourButton *b : {bt_ok_, bt_cancel_}) {
+            b->setAccessibleName(b->text());
+            b->setColorFont(clWhite);
+            b->setColorFontHover(clBlack);
+            b->setFlat(true);
+            b->setMinimumSize(100, 30);
+            row->addWidget(b);
+        }
+        layout->addLayout(row);
+        connect(bt_ok_, &ColourButton::clicked, this, &TFM_config::bt_okClick);
+        connect(bt_cancel_, &ColourButton::clicked, this, &TFM_config::bt_cancelClick);
+        tabOrder << bt_ok_ << bt_cancel_;
+    }
+
+    for (int i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+}
+
+ConfigControls TFM_config::controls() const
+{
+    ConfigControls c;
+    for (int i = 0; i < devices_[0]->count(); ++i)
+        c.devices << devices_[0]->itemText(i);
+    for (int i = 0; i < kDeviceLists; ++i)
+        c.device[i] = devices_[i]->currentIndex();
+    for (int i = 0; i < kTimeFields; ++i)
+        c.times[i] = times_[i]->text();
+    c.ck_letras = ck_letras_->isChecked();
+    c.ck_function = ck_function_->isChecked();
+    c.ck_serial = ck_serial_->isChecked();
+    c.ck_agc = ck_agc_->isChecked();
+    c.ck_stopblank = ck_stopblank_->isChecked();
+    c.ck_tag = ck_tag_->isChecked();
+    c.ck_log = ck_log_->isChecked();
+    c.ck_clock = ck_clock_->isChecked();
+    c.serialPort = ed_serial_port_->text();
+    c.logs = Ed_pastalogs_->text();
+    c.scripts = ed_pastascripts_->text();
+    c.pastaTime = ed_pasta_time_->text();
+    c.colorCart = model_.settings().color_cart;
+    c.colorFont = model_.settings().color_font;
+    return c;
+}
+
+void TFM_config::render(const ConfigControls &c)
+{
+    for (int i = 0; i < kDeviceLists; ++i) {
+        devices_[i]->clear();
+        devices_[i]->addItems(c.devices);
+        devices_[i]->setCurrentIndex(c.device[i]);
+    }
+    for (int i = 0; i < kTimeFields; ++i)
+        times_[i]->setText(c.times[i]);
+    // Clear before tick, so the exclusive pair never clears the box that is being ticked.
+    for (auto [box, on] : {std::pair{ck_letras_, c.ck_letras}, std::pair{ck_function_, c.ck_function}})
+        if (!on)
+            box->setChecked(false);
+    ck_letras_->setChecked(c.ck_letras);
+    ck_function_->setChecked(c.ck_function);
+    ck_serial_->setChecked(c.ck_serial);
+    ck_agc_->setChecked(c.ck_agc);
+    ck_stopblank_->setChecked(c.ck_stopblank);
+    ck_tag_->setChecked(c.ck_tag);
+    ck_log_->setChecked(c.ck_log);
+    ck_clock_->setChecked(c.ck_clock);
+    ed_serial_port_->setText(c.serialPort);
+    Ed_pastalogs_->setText(c.logs);
+    ed_pastascripts_->setText(c.scripts);
+    ed_pasta_time_->setText(c.pastaTime);
+    renderPreview();
+}
+
+void TFM_config::renderPreview()
+{
+    const QPalette &pal = palette();
+    const QString back = cssColour(model_.settings().color_cart, pal);
+    const QString text = cssColour(model_.settings().color_font, pal);
+    gr_font_->setStyleSheet(QStringLiteral("#gr_font { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+                                           "stop:0 %1, stop:1 %1); }")
+                                .arg(back));
+    lb_font_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(text));
+    gr_font_->setAccessibleName(QStringLiteral("Cart colours: background %1, text %2").arg(back, text));
+}
+
+void TFM_config::FormShow()
+{
+    render(model_.controlsFromSettings());
+}
+
+void TFM_config::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+    if (!parentWidget()) {
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    // At the very first start nothing else is on screen to answer first.
+    if (model_.settings().pri_vez == QStringLiteral("1")) {
+        raise();
+        activateWindow();
+    }
+}
+
+void TFM_config::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses OK wherever the focus is, except on a button, which takes it itself.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !qobject_cast<QAbstractButton *>(focusWidget())) {
+        bt_okClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFM_config::bt_okClick()
 {
-    IniFile(settingsFile_).writeString(QStringLiteral("Config"), QStringLiteral("pri_vez"), QStringLiteral("0"));
+    const ConfigModel::OkResult r = model_.bt_okClick(controls());
+    if (r.badTime) {
+        dialogs_.error(QStringLiteral("%1 \"%2\" is not a number of milliseconds from 0 to 9999.")
+                           .arg(spoken(timeCaptions_[r.badTime->field]), r.badTime->text.trimmed()));
+        times_[r.badTime->field]->setFocus();
+        times_[r.badTime->field]->selectAll();
+        return;
+    }
+    if (!r.writeError.isEmpty())
+        dialogs_.error(QStringLiteral("The settings could not be saved to %1: %2")
+                           .arg(model_.settingsFile(), r.writeError));
     accept();
+}
+
+void TFM_config::bt_cancelClick()
+{
+    reject();
+}
+
+void TFM_config::bt_corfonteClick()
+{
+    qint32 chosen = 0;
+    if (!dialogs_.chooseColour(model_.settings().color_font, &chosen))
+        return;
+    model_.chooseFontColour(chosen);
+    renderPreview();
+}
+
+void TFM_config::bt_corfundoClick()
+{
+    qint32 chosen = 0;
+    if (!dialogs_.chooseColour(model_.settings().color_cart, &chosen))
+        return;
+    model_.chooseCartColour(chosen);
+    renderPreview();
+}
+
+void TFM_config::bt_local_logClick()
+{
+    const QString folder = platform_->chooseFolder(QStringLiteral("/"));
+    if (!folder.isEmpty())
+        Ed_pastalogs_->setText(folder);
+}
+
+void TFM_config::bt_local_scriptsClick()
+{
+    const QString folder = platform_->chooseFolder(QStringLiteral("/"));
+    if (!folder.isEmpty())
+        ed_pastascripts_->setText(folder);
+}
+
+void TFM_config::bt_pasta_timeClick()
+{
+    const QString current = model_.settings().pasta_time;
+    const QString folder = platform_->chooseFolder(current.isEmpty() ? QStringLiteral("/") : current);
+    if (!folder.isEmpty())
+        ed_pasta_time_->setText(folder);
+}
+
+void TFM_config::Linguagem1Click()
+{
+    const QString path =
+        dialogs_.openFileName(QStringLiteral("Load"), paths_.programFolder, QStringLiteral("Language Files |*.lng"));
+    if (!path.isEmpty())
+        model_.chooseLanguage(path);
+}
+
+void TFM_config::Edit1Click()
+{
+    const QString path = model_.settings().language;
+    if (!platform_->openForEditing(path))
+        dialogs_.error(QStringLiteral("The language file %1 could not be opened for editing.").arg(path));
 }
 
 } // namespace qv

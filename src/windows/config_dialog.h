@@ -1,24 +1,79 @@
 #pragma once
-// The configuration dialog. For now it carries only the first-run confirmation:
-// OK records that the program has been configured once.
-#include "core/ini_file.h"
+// The configuration dialog: sound cards, mix and fade times, hotkeys, serial trigger, AGC,
+// cart colours, folders and the language file. It renders a ConfigModel and hands the
+// operator's actions to it; what the model does outside the settings is wired by the main
+// window through model().hooks. Created once and kept; every showing starts from the
+// settings as they stand.
+#include "core/app_paths.h"
+#include "core/operator_dialogs.h"
+#include "windows/config_model.h"
+#include "windows/config_platform.h"
 
 #include <QDialog>
+#include <array>
+#include <memory>
 
-class QPushButton;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QAction;
 
 namespace qv {
+
+class ColourButton;
 
 class TFM_config : public QDialog {
     Q_OBJECT
 public:
-    TFM_config(QString settingsFile, QWidget *parent = nullptr);
+    // `platform` null: the desktop's own folder picker and editor.
+    TFM_config(AppSettings &cfg, const AppPaths &paths, IOperatorDialogs &dialogs,
+               IConfigPlatform *platform = nullptr, QWidget *parent = nullptr);
+    ~TFM_config() override;
 
-    // The OK button's handler: writes the settings and closes with Accepted.
+    ConfigModel &model() { return model_; }
+
+    // The handlers, under the names the language files and the rest of the program use.
+    void FormShow();
     void bt_okClick();
+    void bt_cancelClick();
+    void bt_corfonteClick();
+    void bt_corfundoClick();
+    void bt_local_logClick();
+    void bt_local_scriptsClick();
+    void bt_pasta_timeClick();
+    void Linguagem1Click();
+    void Edit1Click();
+
+    // What the controls hold now.
+    ConfigControls controls() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QString settingsFile_;
+    void build();
+    void render(const ConfigControls &c);
+    void renderPreview();
+
+    ConfigModel model_;
+    AppPaths paths_;
+    IOperatorDialogs &dialogs_;
+    std::unique_ptr<IConfigPlatform> ownPlatform_;
+    IConfigPlatform *platform_;
+
+    std::array<QComboBox *, kDeviceLists> devices_{};
+    std::array<QLineEdit *, kTimeFields> times_{};
+    std::array<QString, kTimeFields> timeCaptions_;
+    QCheckBox *ck_log_ = nullptr, *ck_letras_ = nullptr, *ck_function_ = nullptr, *ck_serial_ = nullptr,
+              *ck_agc_ = nullptr, *ck_stopblank_ = nullptr, *ck_tag_ = nullptr, *ck_clock_ = nullptr;
+    QLineEdit *ed_serial_port_ = nullptr, *Ed_pastalogs_ = nullptr, *ed_pastascripts_ = nullptr,
+              *ed_pasta_time_ = nullptr;
+    QFrame *gr_font_ = nullptr;
+    QLabel *lb_font_ = nullptr;
+    ColourButton *bt_ok_ = nullptr, *bt_cancel_ = nullptr;
 };
 
 } // namespace qv

@@ -74,7 +74,8 @@ protected:
 
     static int clickButton(QDialog &d, const char *name)
     {
-        d.findChild<QPushButton *>(name)->click();
+        d.show(); // as the modal run does: the dialog fills its controls when shown
+        d.findChild<QAbstractButton *>(name)->click();
         return d.result();
     }
 

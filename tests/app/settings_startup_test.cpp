@@ -28,7 +28,8 @@ protected:
         paths.musicFolder = dir.path() + "/";
         QDir().mkpath(paths.settingsFolder);
         dialogs.onModal = [](QDialog &d) {
-            d.findChild<QPushButton *>("bt_ok")->click();
+            d.show(); // as the modal run does: the dialog fills its controls when shown
+            d.findChild<QAbstractButton *>("bt_ok")->click();
             return d.result();
         };
     }

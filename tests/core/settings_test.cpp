@@ -48,12 +48,13 @@ TEST_F(SettingsTest, DefaultsOnThisPlatform)
     EXPECT_EQ(s.favorites.size(), 10);
     EXPECT_FLOAT_EQ(s.agcValues.target, 0.75f);
     EXPECT_EQ(s.clock_fmt, "1");
+    EXPECT_EQ(s.serial_port, "/dev/ttyS0");
 }
 
 TEST_F(SettingsTest, FileSemantics)
 {
     const qv::AppSettings s = read("[config]\nmix=1\nagc=1\n"
-                                   "page3=\nclock_fmt=1\n"
+                                   "page3=\nclock_fmt=1\nSERIAL_PORT=/dev/ttyUSB0\n"
                                    "[Size]\nleft=-8\ntop=-1\nstate=wsmaximized\nflb_font_size=20\n"
                                    "[Language]\nLanguage=/l/espanol.lng\n");
     EXPECT_EQ(s.mix, "1");
@@ -61,6 +62,7 @@ TEST_F(SettingsTest, FileSemantics)
     EXPECT_EQ(s.left, 0);
     EXPECT_EQ(s.top, 0);
     EXPECT_EQ(s.state, "wsmaximized");
+    EXPECT_EQ(s.serial_port, "/dev/ttyUSB0");
     EXPECT_EQ(s.flb_font_size, 14);
     // espanol.lng forces the 12-hour clock whatever clock_fmt says.
     EXPECT_EQ(s.clock_fmt, "0");

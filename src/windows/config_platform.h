@@ -1,0 +1,26 @@
+#pragma once
+// What the configuration dialog asks of the desktop, behind an interface so tests never
+// open a folder picker or an editor.
+#include <QString>
+
+namespace qv {
+
+class IConfigPlatform {
+public:
+    virtual ~IConfigPlatform() = default;
+    // A folder picker starting at `start`; an empty text when cancelled.
+    virtual QString chooseFolder(const QString &start) = 0;
+    // Opens a text file in the desktop's editor and returns at once; false when nothing could.
+    virtual bool openForEditing(const QString &path) = 0;
+};
+
+class QtConfigPlatform final : public IConfigPlatform {
+public:
+    QString chooseFolder(const QString &start) override;
+    // The desktop's handler for the file first; failing that, a known text editor started
+    // with the path as its one argument (never through a shell, so no character in the
+    // path can run anything).
+    bool openForEditing(const QString &path) override;
+};
+
+} // namespace qv

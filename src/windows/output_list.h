@@ -1,0 +1,13 @@
+#pragma once
+// The engine's outputs for the device lists: device 0, 1, 2 ... until there is no more,
+// each under the name the sound system gives it (SDL reports the PulseAudio or PipeWire
+// sink description, or the ALSA device description).
+#include "windows/config_model.h"
+
+namespace qv {
+
+class Engine;
+
+std::vector<OutputEntry> listOutputs(Engine &engine);
+
+} // namespace qv

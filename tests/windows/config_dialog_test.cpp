@@ -1,0 +1,209 @@
+#include "windows/config_dialog.h"
+
+#include "controls/colour_button.h"
+#include "support/fake_dialogs.h"
+#include "support/file_bytes.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakePlatform final : public qv::IConfigPlatform {
+public:
+    QString chooseFolder(const QString &start) override
+    {
+        starts << start;
+        return nextFolder;
+    }
+    bool openForEditing(const QString &path) override
+    {
+        edited << path;
+        return editorOpens;
+    }
+    QStringList starts, edited;
+    QString nextFolder;
+    bool editorOpens = true;
+};
+
+class ConfigDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        paths.programFolder = dir.path() + "/prog/";
+        paths.settingsFolder = dir.path() + "/cfg/";
+        paths.dataFolder = dir.path() + "/data/";
+        QDir().mkpath(paths.settingsFolder);
+        qv::test::put(paths.settingsFile(),
+                      "[Config]\r\npri_vez=0\r\nCanal 1=2\r\nLetras=1\r\ntime_mix=3000\r\nAgc=0\r\n"
+                      "[Files]\r\nscripts=" + dir.path().toUtf8() + "/scripts/\r\n");
+        cfg = qv::readSettings(qv::IniFile(paths.settingsFile()), paths, nullptr);
+        w = std::make_unique<qv::TFM_config>(cfg, paths, dialogs, &platform);
+        w->model().hooks.listOutputs = [] {
+            return std::vector<qv::OutputEntry>{{"No sound", true}, {"Default", true}, {"Built-in Audio", true}};
+        };
+    }
+
+    template <class T> T *child(const char *name)
+    {
+        T *c = w->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QString setting(const QString &section, const QString &key) const
+    {
+        return qv::IniFile(paths.settingsFile()).readString(section, key, "<missing>");
+    }
+
+    QTemporaryDir dir;
+    qv::AppPaths paths;
+    qv::AppSettings cfg;
+    qv::test::FakeDialogs dialogs;
+    FakePlatform platform;
+    std::unique_ptr<qv::TFM_config> w;
+};
+
+TEST_F(ConfigDialogTest, ShowsTheSettingsAndOkStoresWhatTheOperatorChanged)
+{
+    w->show();
+    auto *canal1 = child<QComboBox>("cb_canal1");
+    EXPECT_EQ(canal1->count(), 3);
+    EXPECT_EQ(canal1->currentText(), "Built-in Audio");
+    EXPECT_EQ(child<QComboBox>("cb_cue")->currentIndex(), 1);
+    EXPECT_EQ(child<QLineEdit>("ed_time_mix")->text(), "3000");
+    EXPECT_TRUE(child<QCheckBox>("ck_letras")->isChecked());
+
+    // Ticking the function keys clears the letters.
+    child<QCheckBox>("ck_function")->click();
+    EXPECT_FALSE(child<QCheckBox>("ck_letras")->isChecked());
+    child<QComboBox>("cb_canal3")->setCurrentIndex(0);
+    child<QLineEdit>("ed_fadein")->setText("");
+    child<QLineEdit>("ed_serial_port")->setText("/dev/ttyUSB0");
+    child<qv::ColourButton>("bt_ok")->click();
+
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(setting("Config", "Letras"), "2");
+    EXPECT_EQ(setting("Config", "Canal 3"), "0");
+    EXPECT_EQ(setting("Config", "timefadein"), "0");
+    EXPECT_EQ(setting("Config", "serial_port"), "/dev/ttyUSB0");
+    EXPECT_EQ(cfg.canal3, 0);
+}
+
+TEST_F(ConfigDialogTest, CancelChangesNothingButTheAgcBoxActsAtOnce)
+{
+    const QByteArray before = qv::test::readAll(paths.settingsFile());
+    w->show();
+    child<QLineEdit>("ed_time_mix")->setText("12");
+    child<QCheckBox>("ck_log")->click();
+    child<QComboBox>("cb_canal1")->setCurrentIndex(0);
+    child<QCheckBox>("ck_agc")->click();
+    child<qv::ColourButton>("bt_cancel")->click();
+
+    EXPECT_EQ(w->result(), QDialog::Rejected);
+    EXPECT_EQ(qv::test::readAll(paths.settingsFile()), before);
+    EXPECT_EQ(cfg.time_mix, 3000);
+    EXPECT_EQ(cfg.canal1, 2);
+    EXPECT_EQ(cfg.rec_log, "0");
+    EXPECT_EQ(cfg.agc, "1");
+
+    // Shown again, the dialog starts from the settings, not from what was left in it.
+    w->show();
+    EXPECT_EQ(child<QLineEdit>("ed_time_mix")->text(), "3000");
+    EXPECT_FALSE(child<QCheckBox>("ck_log")->isChecked());
+    EXPECT_EQ(child<QComboBox>("cb_canal1")->currentIndex(), 2);
+    EXPECT_TRUE(child<QCheckBox>("ck_agc")->isChecked());
+}
+
+TEST_F(ConfigDialogTest, ABadTimeFieldIsNamedAndTheDialogStaysOpen)
+{
+    const QByteArray before = qv::test::readAll(paths.settingsFile());
+    w->show();
+    child<QLineEdit>("ed_timefademic")->setText("9x");
+    child<qv::ColourButton>("bt_ok")->click();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains("Tempo de fade para mic") && dialogs.errors[0].contains("\"9x\""))
+        << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(qv::test::readAll(paths.settingsFile()), before);
+}
+
+TEST_F(ConfigDialogTest, ColoursFoldersAndLanguage)
+{
+    w->show();
+    int repaints = 0;
+    w->model().hooks.cartColourChanged = [&] { ++repaints; };
+    dialogs.nextColour = 255;
+    child<QPushButton>("bt_corfundo")->click();
+    EXPECT_EQ(cfg.color_cart, 250);
+    EXPECT_EQ(repaints, 1);
+    EXPECT_TRUE(child<QFrame>("gr_font")->styleSheet().contains("#fa0000")) << child<QFrame>("gr_font")->styleSheet().toStdString();
+    dialogs.nextColour.reset(); // the colour dialog cancelled
+    child<QPushButton>("bt_corfundo")->click();
+    EXPECT_EQ(cfg.color_cart, 250);
+    EXPECT_EQ(repaints, 1);
+
+    platform.nextFolder = "/srv/logs";
+    child<QToolButton>("bt_local_log")->click();
+    EXPECT_EQ(child<QLineEdit>("Ed_pastalogs")->text(), "/srv/logs");
+    platform.nextFolder.clear(); // cancelled: the box keeps its text
+    child<QToolButton>("bt_local_scripts")->click();
+    EXPECT_EQ(child<QLineEdit>("ed_pastascripts")->text(), dir.path() + "/scripts/");
+    child<QToolButton>("bt_pasta_time")->click();
+    EXPECT_EQ(platform.starts, (QStringList{"/", "/", "/"}));
+
+    QString loaded;
+    w->model().hooks.loadLanguage = [&](const QString &p) { loaded = p; };
+    dialogs.nextFile = paths.programFolder + "espanol.lng";
+    child<QAction>("Linguagem1")->trigger();
+    EXPECT_EQ(loaded, dialogs.nextFile);
+    EXPECT_EQ(dialogs.fileRequests.last(), "open|Load|" + paths.programFolder + "|Language Files |*.lng");
+    EXPECT_EQ(setting("Language", "Language"), "<missing>"); // stored by OK only
+
+    // Edit opens the current language file, whatever characters its path holds.
+    cfg.language = dir.path() + "/it's \"odd\"; $(x).lng";
+    child<QAction>("Edit1")->trigger();
+    EXPECT_EQ(platform.edited, QStringList{cfg.language});
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    platform.editorOpens = false;
+    child<QAction>("Edit1")->trigger();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(cfg.language));
+}
+
+TEST_F(ConfigDialogTest, EveryControlIsNamedForScreenReadersAndTheWindowKeepsItsSize)
+{
+    w->show();
+    EXPECT_EQ(w->minimumSize(), QSize(800, 626));
+    EXPECT_EQ(w->windowTitle(), "Quelvora - configurations");
+    int controls = 0;
+    for (QWidget *c : w->findChildren<QWidget *>()) {
+        if (c->focusPolicy() == Qt::NoFocus || !c->isVisibleTo(w.get()) || c->objectName().startsWith("qt_"))
+            continue;
+        ++controls;
+        EXPECT_FALSE(c->accessibleName().isEmpty()) << c->metaObject()->className() << " " << c->objectName().toStdString();
+    }
+    EXPECT_GE(controls, 25);
+
+    // Tab goes down the left column, then the right one, and ends on OK and Cancel.
+    QStringList order;
+    QWidget *c = child<QComboBox>("cb_canal1");
+    for (int i = 0; i < 500 && c && !order.contains("bt_cancel"); ++i, c = c->nextInFocusChain())
+        if (!c->objectName().isEmpty() && c->focusPolicy() & Qt::TabFocus)
+            order << c->objectName();
+    const QStringList expected = {"cb_canal1", "cb_canal2", "cb_canal3", "cb_cue", "ed_time_mix", "ed_fadein",
+                                  "ed_fadeout", "ed_timefademic", "ck_log", "Ed_pastalogs", "bt_local_log",
+                                  "ed_pastascripts", "bt_local_scripts", "ck_letras", "ck_function", "ck_serial",
+                                  "ed_serial_port", "ck_agc", "ck_stopblank", "ck_tag", "ck_clock", "bt_corfonte",
+                                  "bt_corfundo", "ed_pasta_time", "bt_pasta_time", "bt_ok", "bt_cancel"};
+    EXPECT_EQ(order.join(' ').toStdString(), expected.join(' ').toStdString());
+}
+
+} // namespace
