@@ -46,7 +46,11 @@ bool writeText(QObject *obj, const char *name, const QString &text)
 // names it (its buddy); a window's title last.
 bool setCaption(QWidget *form, QObject *obj, const QString &text)
 {
-    if (writeText(obj, "text", text) || writeText(obj, "title", text))
+    // What an edit, a number box or a list holds is the operator's data (a folder, a time),
+    // never its caption: only the label naming it changes.
+    const bool input = obj->inherits("QLineEdit") || obj->inherits("QAbstractSpinBox") ||
+                       obj->inherits("QComboBox") || obj->inherits("QTextEdit") || obj->inherits("QPlainTextEdit");
+    if (!input && (writeText(obj, "text", text) || writeText(obj, "title", text)))
         return true;
     if (obj->isWidgetType()) {
         for (QLabel *label : form->findChildren<QLabel *>())

@@ -28,6 +28,10 @@ struct Form {
         comboLabel->setBuddy(combo);
         edit = new QLineEdit("c:/logs", &window);
         edit->setObjectName("Ed_pastalogs");
+        folder = new QLineEdit("/srv/times/", &window);
+        folder->setObjectName("ed_pasta_time");
+        folderLabel = new QLabel("Time folder:", &window);
+        folderLabel->setBuddy(folder);
         memo = new QLineEdit("notes", &window);
         memo->setObjectName("Memo1");
     }
@@ -37,6 +41,8 @@ struct Form {
     QComboBox *combo;
     QLabel *comboLabel;
     QLineEdit *edit;
+    QLineEdit *folder;
+    QLabel *folderLabel;
     QLineEdit *memo;
 };
 
@@ -57,16 +63,20 @@ TEST(LanguageFile, SetsCaptionsHintsAndTextsOfNamedControls)
                                         "MainForm.gb_files.Caption= FILES \n"
                                         "MainForm.cb_canal1.Caption=Channel 1:\n"
                                         "MainForm.Ed_pastalogs.Text=/var/log\n"
+                                        "MainForm.ed_pasta_time.Caption=Pasta das horas:\n"
                                         "MainForm.no_such_control.Caption=x\n"
                                         "mainform.Memo1.Text=window names are exact\n"
                                         "MainForm.Memo1=no property\n"
                                         "MainForm.Memo1 Text no equals\n");
-    EXPECT_EQ(applied, 5);
+    EXPECT_EQ(applied, 6);
     EXPECT_EQ(f.button->text(), "Open\npage"); // "~~" is a line break
     EXPECT_EQ(f.button->toolTip(), "Open a page");
     EXPECT_EQ(f.group->title(), " FILES "); // the text stands as written, blanks included
     EXPECT_EQ(f.comboLabel->text(), "Channel 1:");
     EXPECT_EQ(f.edit->text(), "/var/log");
+    // The caption of an edit names it: its label changes, the folder it holds stays.
+    EXPECT_EQ(f.folderLabel->text(), "Pasta das horas:");
+    EXPECT_EQ(f.folder->text(), "/srv/times/");
     EXPECT_EQ(f.memo->text(), "notes");
 }
 
