@@ -70,7 +70,7 @@ LedClock::LedClock(IClock &clock, QWidget *parent) : QWidget(parent), clock_(clo
     const QTime t = clock_.now().time();
     shown_ = QTime(t.hour(), t.minute(), t.second());
     updateAccessibleText();
-    scheduleNextSecond();
+    scheduleNextSecond(t);
 }
 
 void LedClock::setTwentyFourHour(bool on)
@@ -96,6 +96,7 @@ QString LedClock::text() const
 
 void LedClock::tick()
 {
+    // One reading of the clock a second: it is the dearest thing the tick does.
     const QTime t = clock_.now().time();
     const QTime now(t.hour(), t.minute(), t.second());
     if (now != shown_) {
@@ -107,14 +108,14 @@ void LedClock::tick()
         if (newHour)
             emit hoursChanged();
     }
-    scheduleNextSecond();
+    scheduleNextSecond(t);
 }
 
-void LedClock::scheduleNextSecond()
+void LedClock::scheduleNextSecond(const QTime &now)
 {
     // A few milliseconds past the boundary, so the clock read then already shows the new
     // second; a wake-up that still comes early only waits again.
-    timer_.start(1000 - clock_.now().time().msec() + 3);
+    timer_.start(1000 - now.msec() + 3);
 }
 
 void LedClock::updateAccessibleText()

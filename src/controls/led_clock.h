@@ -48,7 +48,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    void scheduleNextSecond();
+    void scheduleNextSecond(const QTime &now);
     void updateAccessibleText();
     // Design units: a digit is 10 x 18, the whole clock 74 x 18.
     QTransform designToWidget() const;
