@@ -74,9 +74,6 @@ struct EngineConfig {
     int decode_ahead_ms = 5000;    // per-stream buffer of decoded audio
     // Manual engine: keep what each device mixed, for Engine::take_mixed() (tests).
     bool manual_capture = false;
-    // Real engine: a sound card's output is closed after this long with nothing playing on
-    // it and opened again by the next play (see README); 0 keeps every output open.
-    int park_after_ms = 10000;
 };
 
 }  // namespace qv

@@ -46,8 +46,6 @@ struct Device {
     bool present = true;  // listed by SDL (on a manual engine: the simulated card is plugged in)
     bool fell_back_to_silent = false;
     bool lost = false;    // its output vanished: its streams are held or taken over by Default
-    bool parked = false;  // its output was closed while nothing played; opened again on play
-    std::int64_t idle_since_ms = -1;  // since when nothing has played on it (-1: something plays)
     std::int64_t last_try_ms = 0;  // when it was last opened or tried again
     std::uint64_t seen_frames = 0;  // what it had mixed when the watch last saw progress
     std::int64_t seen_ms = 0;
@@ -271,53 +269,9 @@ struct Engine::Impl {
     void wake_output(AudioHandle h)
     {
         const Slot* slot = slot_of(h);
-        wake_device(devices[std::size_t(slot->on_device)]);
-    }
-
-    // Something plays on `d` now: its output must run (a parked one is opened by the watch).
-    void wake_device(Device& d)
-    {
+        Device& d = devices[std::size_t(slot->on_device)];
         if (d.output)
             d.output->wake();
-        else if (d.parked)
-            kick_watch();
-    }
-
-    static bool plays(const Device& d)
-    {
-        return std::any_of(d.streams.begin(), d.streams.end(), [](const auto& st) {
-            return st->state.load(std::memory_order_acquire) == int(StreamState::Playing);
-        });
-    }
-
-    // Closes the output of a card that has played nothing for a while, or asks the watch to
-    // open it again when something plays. Real SDL outputs only.
-    void park_or_unpark(int i, std::int64_t now, WatchWork& work)
-    {
-        Device& d = devices[std::size_t(i)];
-        // The sound library's thread would otherwise run all day for silence. The next play
-        // opens the output again on the watch (a few milliseconds), never on the caller's thread.
-        if (d.lost || d.kind == DeviceKind::Silent || d.fell_back_to_silent || config.park_after_ms <= 0)
-            return;
-        if (d.parked) {
-            if (plays(d))
-                work.reopen.push_back(Reopen{i, d.kind == DeviceKind::Default ? std::string() : d.name, d.mixer});
-            return;
-        }
-        if (!d.output || plays(d)) {
-            d.idle_since_ms = -1;
-            return;
-        }
-        if (d.idle_since_ms < 0) {
-            d.idle_since_ms = now;
-            return;
-        }
-        if (now - d.idle_since_ms < config.park_after_ms)
-            return;
-        d.output->detach();
-        work.closing.push_back(std::move(d.output));
-        d.parked = true;
-        d.idle_since_ms = -1;
     }
 
     // ---- lost outputs
@@ -382,7 +336,8 @@ struct Engine::Impl {
             b.streams.push_back(st);
         }
         publish_list(b);
-        wake_device(b);
+        if (b.output)
+            b.output->wake();
         return moving.size();
     }
 
@@ -461,7 +416,6 @@ struct Engine::Impl {
         d.seen_ms = now;
         d.settle_until_ms = now + kSettleMs;
         d.lost = false;
-        d.parked = false;
         push_event(event(DeviceEventKind::Returned, i));
         std::size_t home = 0;
         for (int j = 0; j < int(devices.size()); ++j)
@@ -469,7 +423,8 @@ struct Engine::Impl {
                 home += move_streams(j, i, [i](const StreamCore& st) { return st.device == i; });
         if (home > 0)
             push_event(event(DeviceEventKind::Moved, i, i, home));
-        wake_device(d);
+        if (d.output)
+            d.output->wake();
     }
 
     // Runs on the device watch (or in advance() on a manual engine), under the engine lock.
@@ -489,10 +444,6 @@ struct Engine::Impl {
             else if (d.lost)
                 try_return(i, now, work);
         }
-        if (work)
-            for (int i = 0; i < int(devices.size()); ++i)
-                if (devices[std::size_t(i)].mixer)
-                    park_or_unpark(i, now, *work);
         // Streams of lost devices go to "Default" when it can play them (now, or again).
         for (int i = 0; i < int(devices.size()); ++i)
             if (devices[std::size_t(i)].lost && default_can_host(i))
@@ -505,8 +456,7 @@ struct Engine::Impl {
     bool watch_needed() const
     {
         return std::any_of(devices.begin(), devices.end(), [](const Device& d) {
-            return d.lost || (d.output && d.kind != DeviceKind::Silent && !d.fell_back_to_silent) ||
-                   (d.parked && plays(d));
+            return d.lost || (d.output && d.kind != DeviceKind::Silent && !d.fell_back_to_silent);
         });
     }
 
@@ -536,38 +486,22 @@ struct Engine::Impl {
                 AudioError e = AudioError::Ok;
                 // Opened silent: it mixes only once it is installed under the lock.
                 auto out = open_sdl_output(r.name, config.period_frames, *r.mixer, e, false);
+                if (!out)
+                    continue;
                 std::lock_guard lock(mutex);
                 Device& d = devices[std::size_t(r.device)];
-                if (d.mixer != r.mixer)
-                    continue;  // freed meanwhile
-                if (!out) {
-                    // A parked card that cannot be opened again is lost from now on.
-                    if (d.parked) {
-                        d.parked = false;
-                        lose(r.device, false, now_ms(), nullptr);
-                    }
-                    continue;
-                }
-                if (d.lost) {  // not found meanwhile
+                if (d.mixer == r.mixer && d.lost) {  // not freed or found meanwhile
                     out->attach();
                     d.output = std::move(out);
                     returned(r.device, now_ms());
-                } else if (d.parked) {
-                    out->attach();
-                    d.output = std::move(out);
-                    d.parked = false;
-                    d.seen_frames = d.mixer->frames_rendered();
-                    d.seen_ms = now_ms();
-                    d.settle_until_ms = d.seen_ms + kSettleMs;
                 }
                 // An output not taken is closed here; it never mixed.
             }
             // Never holds watch_mutex while taking the engine lock (the controller kicks
             // holding the engine lock). With no real output there is nothing to watch.
             std::unique_lock lock(watch_mutex);
-            // A kick (a play on a parked card) is served at once, not at the next look.
             if (needed)
-                watch_cv.wait_for(lock, kWatchInterval, [this] { return watch_stop || watch_kick; });
+                watch_cv.wait_for(lock, kWatchInterval, [this] { return watch_stop; });
             else
                 watch_cv.wait(lock, [this] { return watch_stop || watch_kick; });
             watch_kick = false;
@@ -596,8 +530,6 @@ struct Engine::Impl {
         }
         d.output.reset();  // no render runs after this
         d.lost = false;
-        d.parked = false;
-        d.idle_since_ms = -1;
         std::erase_if(retired, [&](const Retired& r) { return r.mixer == d.mixer; });
         d.mixer.reset();
         d.list.reset();
@@ -1294,12 +1226,6 @@ std::vector<DeviceEvent> Engine::take_device_events()
 {
     std::lock_guard lock(impl_->mutex);
     return std::exchange(impl_->events, {});
-}
-
-bool Engine::output_parked(int device) const
-{
-    std::lock_guard lock(impl_->mutex);
-    return impl_->valid_device(device) && impl_->devices[std::size_t(device)].parked;
 }
 
 bool Engine::device_lost(int device) const

@@ -132,8 +132,6 @@ public:
     // Device frame at which the latest play() was first heard; ~0 if not yet.
     std::uint64_t first_sample_frame(AudioHandle stream);
     std::uint32_t underruns(AudioHandle stream);
-    // The output of `device` was closed because nothing played on it (EngineConfig::park_after_ms).
-    bool output_parked(int device) const;
     // Streams open and notifications waiting on them: what a long run must not pile up.
     std::size_t stream_count() const;
     std::size_t sync_count() const;
