@@ -1,7 +1,6 @@
 #include "spin_table_model.h"
 
 #include <QCollator>
-#include <QFont>
 #include <algorithm>
 
 namespace qv {
@@ -76,13 +75,6 @@ QVariant SpinTableModel::data(const QModelIndex &index, int role) const
         if (!footer && (index.column() == Seq || index.column() == Qty))
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::FontRole:
-        if (footer) {
-            QFont f;
-            f.setBold(true);
-            return f;
-        }
-        return {};
     default:
         return {};
     }
