@@ -4,6 +4,8 @@
 #include "audio/audio_channels.h"
 #include "windows/output_list.h"
 #include "i18n/message_catalogue.h"
+#include "reports/log_viewer.h"
+#include "reports/spin_report_window.h"
 #include "windows/config_dialog.h"
 #include "windows/cue_window.h"
 #include "windows/shell_window.h"
@@ -40,10 +42,16 @@ void createSecondaryWindows(AppContext &ctx, const CueAudio &cue)
     ctx.fm_sobre = std::make_unique<Tfm_sobre>();
     ctx.FM_config = std::make_unique<TFM_config>(cue.cfg, ctx.paths, ctx.dialogs);
     wireSoundCards(*ctx.FM_config, cue.engine, cue.channels);
-    ctx.fm_log = std::make_unique<Tfm_log>();
+    // Both read the logs folder as set at the moment of use.
+    auto logsFolder = [&cfg = cue.cfg] { return cfg.logs; };
+    ctx.fm_log = std::make_unique<Tfm_log>(logsFolder, ctx.clock, ctx.dialogs, cue.mainWindow);
     ctx.fm_cue = std::make_unique<Tfm_cue>(cue.engine, cue.channels, cue.cfg, ctx.dialogs, cue.mainWindow);
     ctx.Tela = std::make_unique<TTela>();
-    ctx.fm_report = std::make_unique<Tfm_report>();
+    ctx.fm_report = std::make_unique<Tfm_report>(logsFolder, ctx.clock, ctx.dialogs, nullptr, cue.mainWindow);
+    ctx.fm_log->onSpinReport = [report = ctx.fm_report.get()] {
+        report->show();
+        report->raise();
+    };
     ctx.form_video = std::make_unique<Tform_video>();
     ctx.form_tag = std::make_unique<Tform_tag>();
     ctx.Form_ajuste = std::make_unique<TForm_ajuste>();

@@ -13,6 +13,7 @@
 #include "players/switches_view.h"
 #include "clock/announcer_wiring.h"
 #include "clock/clock_panel.h"
+#include "reports/log_viewer.h"
 #include "windows/shell_window.h"
 
 #include <QCloseEvent>

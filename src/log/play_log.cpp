@@ -23,15 +23,20 @@ const QString &PlayLog::columnHeader()
     return header;
 }
 
-QString PlayLog::fileName(const QDate &day) const
+QString PlayLog::fileName(const QDate &day)
 {
     return day.toString(QStringLiteral("MMddyyyy")) + QStringLiteral(".txt");
 }
 
-QString PlayLog::pathFor(const QDateTime &when) const
+QString PlayLog::dayFilePath(const QString &logsFolder, const QDate &day)
 {
     // The folder as set, a separator and the name; a doubled separator does no harm.
-    return logsFolder_() + u'/' + fileName(when.date());
+    return logsFolder + u'/' + fileName(day);
+}
+
+QString PlayLog::pathFor(const QDateTime &when) const
+{
+    return dayFilePath(logsFolder_(), when.date());
 }
 
 namespace {

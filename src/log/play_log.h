@@ -21,7 +21,9 @@ public:
 
     // The day's file for a moment.
     QString pathFor(const QDateTime &when) const;
-    QString fileName(const QDate &day) const;
+    static QString fileName(const QDate &day);
+    // A day's file in a logs folder; the viewer and the report read the files this names.
+    static QString dayFilePath(const QString &logsFolder, const QDate &day);
 
     // Appends s and CR LF to the day's file, whole or not at all. False (after telling the
     // operator) when it could not.

@@ -16,28 +16,11 @@ public:
     }
 };
 
-// Play-log viewer.
-class Tfm_log : public ShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfm_log(QWidget *parent = nullptr) : ShellWindow(QStringLiteral("fm_log"), QStringLiteral("Quelvora - log"), parent) {}
-};
-
 // The black screen the video window draws into.
 class TTela : public ShellWindow {
     Q_OBJECT
 public:
     explicit TTela(QWidget *parent = nullptr) : ShellWindow(QStringLiteral("Tela"), QStringLiteral("Quelvora - video screen"), parent) {}
-};
-
-// Spin (play-count) report.
-class Tfm_report : public ShellWindow {
-    Q_OBJECT
-public:
-    explicit Tfm_report(QWidget *parent = nullptr)
-        : ShellWindow(QStringLiteral("fm_report"), QStringLiteral("Quelvora - spin report"), parent)
-    {
-    }
 };
 
 // Video control window.

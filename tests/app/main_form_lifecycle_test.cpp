@@ -8,6 +8,8 @@
 #include "carts/script_file.h"
 #include "controls/torv_par_button.h"
 #include "windows/config_dialog.h"
+#include "reports/log_viewer.h"
+#include "reports/spin_report_window.h"
 #include "windows/shell_window.h"
 
 #include <QApplication>

@@ -7,6 +7,8 @@
 #include "support/fake_dialogs.h"
 #include "windows/config_dialog.h"
 #include "windows/cue_window.h"
+#include "reports/log_viewer.h"
+#include "reports/spin_report_window.h"
 #include "windows/shell_window.h"
 
 #include <QLabel>

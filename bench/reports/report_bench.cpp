@@ -1,0 +1,124 @@
+// The spin report over a year of day files (365 files of 400 play lines each) against awk
+// doing the same count over the same files: cut each line at the duration's brackets,
+// take the title up to its first "(", tally. Median of five warm runs each; prints the ratio.
+//
+//   bench_reports [folder]   (the files are made in a temporary folder unless one is named)
+#include "log/play_log.h"
+#include "reports/spin_period.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kDays = 365;
+constexpr int kLinesPerDay = 400;
+constexpr int kTitles = 3000;
+
+QString playLine(int n, const QTime &t)
+{
+    const QString title = (n % 5 == 0) ? QStringLiteral("Song %1 (live)").arg(n % kTitles)
+                                       : QStringLiteral("Song %1 – Artista Ção").arg(n % kTitles);
+    const QString tm = t.toString(QStringLiteral("hh:mm:ss"));
+    QString line = tm + QStringLiteral(" [CH%1] - ").arg(n % 2 + 1) + tm + QStringLiteral(" - ") + tm +
+                   QStringLiteral(" - [03:%1] ").arg(n % 60, 2, 10, QChar('0')) + title;
+    if (line.size() < 110)
+        line += QString(110 - line.size(), u' ');
+    return line + QStringLiteral(" (/srv/music/rotation/)");
+}
+
+void makeYear(const QString &folder, const QDate &first)
+{
+    quint32 seed = 12345;
+    for (int d = 0; d < kDays; ++d) {
+        QByteArray bytes = "\r\n=== START: x ===\r\n";
+        bytes += qv::PlayLog::columnHeader().toUtf8() + "\r\n";
+        QTime t(6, 0);
+        for (int i = 0; i < kLinesPerDay; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            bytes += playLine(static_cast<int>((seed >> 8) % 100000), t).toUtf8() + "\r\n";
+            t = t.addSecs(180);
+        }
+        QFile f(qv::PlayLog::dayFilePath(folder, first.addDays(d)));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+    }
+}
+
+// The same count in awk: title between "] " after the duration and the first "(".
+const char *const kAwk = R"AWK(
+{
+  p = index($0, "[")
+  if (p == 0) next
+  tag = substr($0, p + 1, 3)
+  if (tag != "CH1" && tag != "CH2") next
+  rest = substr($0, p + 6, length($0) - p - 6)
+  b1 = index(rest, "["); b2 = index(rest, "]"); o = index(rest, "(")
+  if (b1 == 0 || b2 == b1 + 1) next
+  t = substr(rest, b2 + 2, o - b2 - 2)
+  gsub(/^[ \t]+|[ \t]+$/, "", t)
+  if (t == "") next
+  n[t]++; d[t] = substr(rest, b1 + 1, 5)
+}
+END { for (t in n) print t "\t" d[t] "\t" n[t] }
+)AWK";
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir tmp;
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : tmp.path();
+    QDir().mkpath(folder);
+    const QDate first(2025, 1, 1);
+    makeYear(folder, first);
+    QStringList files;
+    for (int d = 0; d < kDays; ++d)
+        files << qv::PlayLog::dayFilePath(folder, first.addDays(d));
+
+    const QDateTime from(first, QTime(12, 0)), until(first.addDays(kDays - 1), QTime(12, 0));
+    std::vector<double> ours, awk;
+    qsizetype rows = 0;
+    int awkRows = 0;
+    for (int run = 0; run < 6; ++run) { // the first run of each warms the cache and is dropped
+        QElapsedTimer t;
+        t.start();
+        const qv::SpinReport r = qv::buildSpinReport(folder, from, until);
+        const double ms = t.nsecsElapsed() / 1e6;
+        rows = r.rows.size();
+        if (run > 0)
+            ours.push_back(ms);
+
+        QProcess p;
+        QStringList args = {kAwk};
+        args += files;
+        t.restart();
+        p.start(QStringLiteral("awk"), args);
+        p.waitForFinished(-1);
+        const double awkMs = t.nsecsElapsed() / 1e6;
+        awkRows = static_cast<int>(p.readAllStandardOutput().count('\n'));
+        if (run > 0)
+            awk.push_back(awkMs);
+    }
+    const double o = median(ours), a = median(awk);
+    std::printf("spin report over %d day files of %d play lines (%d lines)\n", kDays, kLinesPerDay, kDays * kLinesPerDay);
+    std::printf("  awk, the same count              %8.1f ms   (%d titles)\n", a, awkRows);
+    std::printf("  report, read and counted         %8.1f ms   (%lld titles)   ratio %.2fx   (goal <= 2x)\n", o,
+                static_cast<long long>(rows), o / a);
+    return rows == awkRows ? 0 : 1;
+}

@@ -1,0 +1,156 @@
+#include "log_viewer.h"
+
+#include "core/file_read.h"
+#include "core/text_decode.h"
+#include "log/play_log.h"
+
+#include <QDateEdit>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include <cerrno>
+
+namespace qv {
+
+namespace {
+
+// A day's log is a few hundred kilobytes; anything far beyond that is not one.
+constexpr qint64 kMaxShownBytes = 64ll * 1024 * 1024;
+
+} // namespace
+
+Tfm_log::Tfm_log(std::function<QString()> logsFolder, IClock &clock, IOperatorDialogs &dialogs, QWidget *mainWindow)
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint),
+      logsFolder_(std::move(logsFolder)),
+      clock_(clock),
+      dialogs_(dialogs),
+      mainWindow_(mainWindow)
+{
+    setObjectName(QStringLiteral("fm_log"));
+    setWindowTitle(QStringLiteral("Quelvora - log"));
+    setMinimumSize(818, 477);
+    resize(818, 477);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPointSize(10);
+    Memo1->setFont(mono);
+    Memo1->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: #b4f0b4; }"));
+
+    DateTimePicker1 = new QDateEdit(this);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    bt_refresh = new QPushButton(QStringLiteral("Refresh"), this);
+    bt_refresh->setObjectName(QStringLiteral("bt_refresh"));
+    bt_spinreport = new QPushButton(QStringLiteral("Spin report"), this);
+    bt_spinreport->setObjectName(QStringLiteral("bt_spinreport"));
+    bt_ok = new QPushButton(QStringLiteral("OK"), this);
+    bt_ok->setObjectName(QStringLiteral("bt_ok"));
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(DateTimePicker1);
+    bottom->addWidget(bt_refresh);
+    bottom->addStretch(1);
+    bottom->addWidget(bt_spinreport);
+    bottom->addWidget(bt_ok);
+    auto *column = new QVBoxLayout(this);
+    column->addWidget(Memo1, 1);
+    column->addLayout(bottom);
+
+    connect(bt_refresh, &QPushButton::clicked, this, &Tfm_log::bt_refreshClick);
+    connect(bt_spinreport, &QPushButton::clicked, this, &Tfm_log::bt_spinreportClick);
+    connect(bt_ok, &QPushButton::clicked, this, &QWidget::close);
+    connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this] {
+        if (!settingDate_)
+            DateTimePicker1CloseUp();
+    });
+}
+
+bool Tfm_log::loadDay(const QDate &day, QString *why)
+{
+    Memo1->clear();
+    const QString path = PlayLog::dayFilePath(logsFolder_(), day);
+    const FileReadResult file = readRegularFile(path, kMaxShownBytes);
+    if (file.status != FileReadResult::Ok) {
+        if (why) {
+            QString reason = file.error;
+            if (file.status == FileReadResult::Missing)
+                reason = systemError(ENOENT);
+            else if (file.status == FileReadResult::NotRegular)
+                reason = QStringLiteral("not a regular file");
+            else if (file.status == FileReadResult::TooLarge)
+                reason = QStringLiteral("too large for a day's log");
+            *why = QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason);
+        }
+        return false;
+    }
+    QString text = decodeText(file.bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    // The last line's break ends that line; it does not start another.
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    Memo1->setPlainText(text);
+    return true;
+}
+
+void Tfm_log::addEmptyLine()
+{
+    Memo1->appendPlainText(QString());
+}
+
+void Tfm_log::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return; // restored from the task bar: the text stays as it was
+    if (mainWindow_)
+        move(mainWindow_->frameGeometry().center() - rect().center());
+    settingDate_ = true;
+    DateTimePicker1->setDate(clock_.now().date());
+    settingDate_ = false;
+    QString why;
+    if (!loadDay(DateTimePicker1->date(), &why))
+        dialogs_.error(why);
+}
+
+void Tfm_log::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        addEmptyLine();
+}
+
+void Tfm_log::bt_refreshClick()
+{
+    settingDate_ = true;
+    DateTimePicker1->setDate(clock_.now().date());
+    settingDate_ = false;
+    loadDay(DateTimePicker1->date(), nullptr);
+    addEmptyLine();
+}
+
+void Tfm_log::DateTimePicker1CloseUp()
+{
+    loadDay(DateTimePicker1->date(), nullptr);
+    addEmptyLine();
+}
+
+void Tfm_log::bt_spinreportClick()
+{
+    if (onSpinReport)
+        onSpinReport();
+}
+
+} // namespace qv

@@ -1,0 +1,53 @@
+#pragma once
+// The log viewer: one day's play log as text, today's when it opens, another day from the
+// date picker, and the way to the spin report. It only reads the log files.
+#include "core/clock.h"
+#include "core/operator_dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QDateEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qv {
+
+class Tfm_log : public QWidget {
+    Q_OBJECT
+public:
+    // `logsFolder` is asked at every load: the setting may change while the program runs.
+    // `mainWindow` is what the window opens centred on.
+    Tfm_log(std::function<QString()> logsFolder, IClock &clock, IOperatorDialogs &dialogs,
+            QWidget *mainWindow = nullptr);
+
+    // Shows the spin report window; set by whoever creates both.
+    std::function<void()> onSpinReport;
+
+    void bt_refreshClick();
+    void DateTimePicker1CloseUp();
+    void bt_spinreportClick();
+
+    QPlainTextEdit *Memo1 = nullptr;
+    QDateEdit *DateTimePicker1 = nullptr;
+    QPushButton *bt_refresh = nullptr, *bt_spinreport = nullptr, *bt_ok = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // Replaces the text with the day's file; false (text empty) when it cannot be read,
+    // with the reason in `why`.
+    bool loadDay(const QDate &day, QString *why);
+    void addEmptyLine();
+
+    std::function<QString()> logsFolder_;
+    IClock &clock_;
+    IOperatorDialogs &dialogs_;
+    QPointer<QWidget> mainWindow_;
+    bool settingDate_ = false;
+};
+
+} // namespace qv

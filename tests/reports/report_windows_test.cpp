@@ -1,0 +1,248 @@
+// The log viewer and the spin report window, driven as the operator would.
+#include "report_fixture.h"
+#include "reports/log_viewer.h"
+#include "reports/spin_report_window.h"
+#include "support/fake_dialogs.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+namespace {
+
+using qv::test::FakeDialogs;
+using qv::test::LogsFolder;
+
+const QDate kToday(2026, 12, 13);
+
+class LogViewer : public ::testing::Test {
+protected:
+    LogsFolder logs;
+    qv::ManualClock clock{QDateTime(kToday, QTime(15, 30))};
+    FakeDialogs dialogs;
+    qv::Tfm_log w{[this] { return logs.path(); }, clock, dialogs};
+};
+
+TEST_F(LogViewer, OpensOnTodayAndPicksOtherDaysQuietly)
+{
+    logs.day(kToday, {"Today"});
+    logs.day(kToday.addDays(-2), {"Earlier"});
+    w.show();
+    EXPECT_EQ(w.DateTimePicker1->date(), kToday);
+    EXPECT_TRUE(w.Memo1->toPlainText().contains("Today"));
+    EXPECT_TRUE(w.Memo1->isReadOnly());
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+
+    w.DateTimePicker1->setDate(kToday.addDays(-2));
+    EXPECT_TRUE(w.Memo1->toPlainText().contains("Earlier"));
+    EXPECT_FALSE(w.Memo1->toPlainText().contains("Today"));
+
+    // A day without a log: an empty text (and the added empty line), no message.
+    w.DateTimePicker1->setDate(kToday.addDays(-1));
+    EXPECT_EQ(w.Memo1->toPlainText(), "");
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // Refresh brings picker and text back to today.
+    w.bt_refreshClick();
+    EXPECT_EQ(w.DateTimePicker1->date(), kToday);
+    EXPECT_TRUE(w.Memo1->toPlainText().contains("Today"));
+    w.hide();
+}
+
+TEST_F(LogViewer, ShowingWithoutTodaysFileSaysSoAndStillOpens)
+{
+    w.show();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(qv::PlayLog::dayFilePath(logs.path(), kToday)))
+        << dialogs.errors[0].toStdString();
+    w.hide();
+}
+
+TEST_F(LogViewer, EachActivationAddsOneEmptyLine)
+{
+    logs.day(kToday, {"Today"});
+    w.show();
+    const int lines = w.Memo1->blockCount();
+    QWidget other;
+    other.show();
+    for (int i = 1; i <= 2; ++i) {
+        QApplication::setActiveWindow(&other);
+        QApplication::setActiveWindow(&w);
+        EXPECT_EQ(w.Memo1->blockCount(), lines + i);
+        EXPECT_TRUE(w.Memo1->toPlainText().endsWith("\n"));
+    }
+    w.hide();
+}
+
+TEST_F(LogViewer, SpinReportButtonOpensTheReport)
+{
+    int opened = 0;
+    w.onSpinReport = [&] { ++opened; };
+    w.bt_spinreport->click();
+    EXPECT_EQ(opened, 1);
+}
+
+// Print dialog and preview as a test sees them: the dialog sends the pages to a PDF file.
+class PdfPrinting final : public qv::IReportPrinting {
+public:
+    QString pdf;
+    bool accept = true;
+    QStringList calls;
+    bool printSetup(QPrinter &printer, QWidget *) override
+    {
+        calls << "setup";
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return accept;
+    }
+    void preview(QPrinter &printer, const std::function<void(QPrinter &)> &paint, QWidget *) override
+    {
+        calls << "preview";
+        paint(printer);
+    }
+};
+
+class ReportWindow : public ::testing::Test {
+protected:
+    ReportWindow()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        auto p = std::make_unique<PdfPrinting>();
+        printing = p.get();
+        printing->pdf = logs.path() + "/../out.pdf";
+        w = std::make_unique<qv::Tfm_report>([this] { return logs.path(); }, clock, dialogs, std::move(p));
+    }
+    void period(const QDate &from, const QDate &until)
+    {
+        w->calendar_from->setSelectedDate(from);
+        w->calendar_Until->setSelectedDate(until);
+        w->bt_see_periodClick();
+    }
+    ~ReportWindow() override { QLocale::setDefault(QLocale::system()); }
+    QString shown(int row, int column) const { return w->AdvStringGrid1->model()->index(row, column).data().toString(); }
+
+    LogsFolder logs;
+    qv::ManualClock clock{QDateTime(kToday, QTime(15, 30))};
+    FakeDialogs dialogs;
+    PdfPrinting *printing = nullptr;
+    std::unique_ptr<qv::Tfm_report> w;
+};
+
+TEST_F(ReportWindow, APeriodFillsTheGridAndAHeaderClickSortsIt)
+{
+    logs.day(kToday.addDays(-1), {"b song", "A song", "b song"});
+    logs.day(kToday, {"C song (live)", "C song"});
+    w->show();
+    EXPECT_EQ(w->calendar_from->selectedDate(), kToday);
+    EXPECT_EQ(w->calendar_Until->selectedDate(), kToday);
+    EXPECT_GE(w->minimumWidth(), 930);
+    EXPECT_GE(w->minimumHeight(), 621);
+
+    period(kToday.addDays(-1), kToday);
+    ASSERT_EQ(w->AdvStringGrid1->model()->rowCount(), 4);
+    EXPECT_EQ(shown(0, 1), "A song");
+    EXPECT_EQ(shown(2, 1), "C song");
+    EXPECT_EQ(shown(2, 3), "2");
+    EXPECT_EQ(shown(3, 0), "Period:");
+    EXPECT_EQ(shown(3, 1), "2026.12.12 to 2026.12.13");
+    const int widths[] = {50, 400, 60, 50};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(w->AdvStringGrid1->columnWidth(c), widths[c]) << c;
+
+    // Two clicks on Qty: descending, the footer stays last.
+    w->AdvStringGrid1->horizontalHeader()->setSortIndicator(3, Qt::DescendingOrder);
+    EXPECT_EQ(shown(0, 3), "2");
+    EXPECT_EQ(shown(3, 0), "Period:");
+
+    // First day after last: header and "Period:" only.
+    period(kToday, kToday.addDays(-1));
+    EXPECT_EQ(w->AdvStringGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(shown(0, 0), "Period:");
+    w->hide();
+}
+
+TEST_F(ReportWindow, ExportsAndPrintWaitForResultRows)
+{
+    w->show();
+    period(kToday, kToday); // no day file: no rows
+    dialogs.nextFile = logs.path() + "/x.docx";
+    w->bt_savetodocClick();
+    w->bt_excellClick();
+    w->bt_previewClick();
+    EXPECT_TRUE(dialogs.fileRequests.isEmpty());
+    EXPECT_TRUE(printing->calls.isEmpty());
+    EXPECT_EQ(logs.entries(), QStringList());
+    w->hide();
+}
+
+TEST_F(ReportWindow, SavesWordWhereChosenExcelInTheLogsFolderAndPrintsToPdf)
+{
+    logs.day(kToday.addDays(-1), {"A"});
+    logs.day(kToday, {"B"});
+    w->show();
+    period(kToday.addDays(-1), kToday);
+
+    const QString docx = logs.dir.path() + "/chosen.docx";
+    dialogs.nextFile = docx;
+    w->bt_savetodocClick();
+    ASSERT_EQ(dialogs.fileRequests.size(), 1);
+    EXPECT_EQ(dialogs.fileRequests[0], "save|Save to Word|" + logs.path() + "|20261212-20261213.docx|Word document|*.docx");
+    EXPECT_TRUE(qv::test::readAll(docx).startsWith("PK"));
+
+    w->bt_excellClick();
+    EXPECT_TRUE(qv::test::readAll(logs.path() + "/20261212-20261213.xlsx").startsWith("PK"));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+
+    // The preview comes even when the print dialog is left with Cancel.
+    printing->accept = false;
+    w->bt_previewClick();
+    EXPECT_EQ(printing->calls, QStringList({"setup", "preview"}));
+    EXPECT_TRUE(qv::test::readAll(printing->pdf).startsWith("%PDF"));
+    w->hide();
+}
+
+TEST_F(ReportWindow, AnExportThatFailsIsReported)
+{
+    logs.day(kToday, {"A"});
+    w->show();
+    period(kToday, kToday);
+    dialogs.nextFile = logs.path() + "/missing/r.docx";
+    w->bt_savetodocClick();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(dialogs.nextFile));
+    w->hide();
+}
+
+// Pictures of both windows for a look by eye: QUELVORA_REPORT_PNG=folder ./build/reports_tests
+TEST(ReportSnapshots, ViewerWithADayAndReportWithRows)
+{
+    const QString folder = qEnvironmentVariable("QUELVORA_REPORT_PNG");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "QUELVORA_REPORT_PNG names no folder";
+    LogsFolder logs;
+    QStringList titles;
+    for (int i = 0; i < 30; ++i)
+        titles << QStringLiteral("Title %1 – Canção").arg(i % 12);
+    logs.day(kToday, titles);
+    qv::ManualClock clock{QDateTime(kToday, QTime(15, 30))};
+    FakeDialogs dialogs;
+    qv::Tfm_log viewer([&] { return logs.path(); }, clock, dialogs);
+    viewer.show();
+    EXPECT_TRUE(viewer.grab().save(folder + "/log_viewer.png"));
+    qv::Tfm_report report([&] { return logs.path(); }, clock, dialogs, std::make_unique<PdfPrinting>());
+    report.show();
+    report.bt_see_periodClick();
+    EXPECT_TRUE(report.grab().save(folder + "/spin_report.png"));
+}
+
+} // namespace
