@@ -7,6 +7,7 @@
 #include "windows/config_dialog.h"
 #include "windows/cue_window.h"
 #include "windows/shell_window.h"
+#include "windows/tag_editor.h"
 
 namespace qv {
 
@@ -34,7 +35,7 @@ void wireSoundCards(TFM_config &dialog, Engine &engine, AudioChannels &channels)
 
 } // namespace
 
-void createSecondaryWindows(AppContext &ctx, const CueAudio &cue)
+void createSecondaryWindows(AppContext &ctx, const CueAudio &cue, TagServices *tags)
 {
     ctx.fm_msg = std::make_unique<Tfm_msg>();
     ctx.fm_sobre = std::make_unique<Tfm_sobre>();
@@ -45,7 +46,7 @@ void createSecondaryWindows(AppContext &ctx, const CueAudio &cue)
     ctx.Tela = std::make_unique<TTela>();
     ctx.fm_report = std::make_unique<Tfm_report>();
     ctx.form_video = std::make_unique<Tform_video>();
-    ctx.form_tag = std::make_unique<Tform_tag>();
+    ctx.form_tag = std::make_unique<Tform_tag>(tags, ctx.dialogs);
     ctx.Form_ajuste = std::make_unique<TForm_ajuste>();
 }
 

@@ -8,6 +8,7 @@
 #include "windows/config_dialog.h"
 #include "windows/cue_window.h"
 #include "windows/shell_window.h"
+#include "windows/tag_editor.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
