@@ -154,6 +154,13 @@ void Tform_tag::setHost(QWidget *host, std::function<QPoint()> place)
 {
     host_ = host;
     place_ = std::move(place);
+    // The window lives for the whole run and has its own owner: a host that goes first
+    // must not take it along.
+    connect(host, &QObject::destroyed, this, [this] {
+        host_ = nullptr;
+        hide();
+        setParent(nullptr);
+    });
 }
 
 void Tform_tag::Mp3Tag1_listboxClick(const QString &folder, const QString &name)
