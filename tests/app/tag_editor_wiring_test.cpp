@@ -9,6 +9,7 @@
 #include "windows/tag_editor.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -27,6 +28,16 @@ int rowNamed(qv::FileBrowser &browser, const QString &name)
         if (browser.model().row(r).nome_sempath == name)
             return r;
     return -1;
+}
+
+// Runs events until the spy has caught its signal. No nested event loop: an earlier test's
+// quit would end it at once.
+bool caught(QSignalSpy &spy)
+{
+    const QDeadlineTimer give_up(20000);
+    while (spy.isEmpty() && !give_up.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return !spy.isEmpty();
 }
 
 TEST(TagEditorWiring, Mp3TagOnAListRowOpensTheEditorOverTheBrowserAndRenameRescans)
@@ -61,9 +72,7 @@ TEST(TagEditorWiring, Mp3TagOnAListRowOpensTheEditorOverTheBrowserAndRenameResca
     qv::wireTagEditor(*ctx.form_tag, list, form->browser(), *form);
     QSignalSpy scans(&form->browser(), &qv::FileBrowser::scanFinished);
     form->present();
-    if (scans.isEmpty()) {
-        ASSERT_TRUE(scans.wait(20000));
-    }
+    ASSERT_TRUE(caught(scans));
 
     const auto openOn = [&](const QString &name) {
         const int row = rowNamed(form->browser(), name);
@@ -89,7 +98,7 @@ TEST(TagEditorWiring, Mp3TagOnAListRowOpensTheEditorOverTheBrowserAndRenameResca
     scans.clear();
     editor.findChild<QPushButton *>("bt_rename")->click();
     EXPECT_FALSE(editor.isVisible());
-    ASSERT_TRUE(scans.wait(20000));
+    ASSERT_TRUE(caught(scans));
     EXPECT_GE(rowNamed(form->browser(), "Band - Song (edit).mp3"), 0);
     EXPECT_EQ(rowNamed(form->browser(), "Band - Song.mp3"), -1);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
