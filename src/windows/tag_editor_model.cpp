@@ -78,8 +78,13 @@ bool TagEditorModel::Mp3Tag1_listboxClick(const QString &folder, const QString &
     ext_ = extractFileExt(name);
     tags_.setSoExt(ext_);
     MP3Name = SoDir + SoNome;
-    if (!isMp3(ext_))
+    if (!isMp3(ext_)) {
+        // An editor still open on the previous file would now save into and rename this one.
+        saveEnabled_ = false;
+        if (visible_)
+            hide();
         return false;
+    }
     visible_ = true;
     mostra_tags();
     return true;
@@ -136,7 +141,7 @@ void TagEditorModel::mostra_tags()
 
 void TagEditorModel::bt_saveTagClick()
 {
-    if (!saveEnabled_)
+    if (!visible_ || !saveEnabled_)
         return;
     if (text(TagBox::Track).isEmpty())
         setText(TagBox::Track, QStringLiteral("0"));
@@ -168,6 +173,8 @@ void TagEditorModel::bt_saveTagClick()
 
 void TagEditorModel::bt_renameClick()
 {
+    if (!visible_)
+        return;
     const QString newName = text(TagBox::Filename);
     const RenameOutcome outcome = renameInFolder(SoDir, SoNome, newName);
     if (outcome != RenameOutcome::Renamed)

@@ -32,7 +32,8 @@ public:
     TagEditorModel(TagServices &tags, IOperatorDialogs &dialogs);
 
     // The file list's "Mp3 Tag" on a row: remembers the file and, for an ".mp3" in any
-    // letter case, fills the boxes and returns true (the window is to be shown).
+    // letter case, fills the boxes and returns true (the window is to be shown). Any other
+    // file closes an editor left open on another file.
     bool Mp3Tag1_listboxClick(const QString &folder, const QString &name);
     void mostra_tags();
 

@@ -95,6 +95,20 @@ TEST_F(TagEditor, OpensForMp3FilesOnly)
     }
 }
 
+TEST_F(TagEditor, AnotherFileThatIsNoMp3ClosesTheEditorAndIsLeftAlone)
+{
+    make("song.mp3", *s_good);
+    const QString wav = make("clip.wav", *s_good);
+    ASSERT_TRUE(editor.Mp3Tag1_listboxClick(folder(), "song.mp3"));
+    editor.setText(TagBox::Filename, "renamed.mp3");
+    EXPECT_FALSE(editor.Mp3Tag1_listboxClick(folder(), "clip.wav"));
+    EXPECT_FALSE(editor.visible());
+    editor.bt_saveTagClick();
+    editor.bt_renameClick();
+    EXPECT_EQ(readAll(wav), *s_good);
+    EXPECT_EQ(files(), (QStringList{"clip.wav", "song.mp3"}));
+}
+
 TEST_F(TagEditor, ShowsId3v2OverId3v1WithinTheBoxLimits)
 {
     const QByteArray v1 = id3v1Block("V1 Title", "V1 Artist", "V1 Album", "1999", "V1 Comment", 4);
