@@ -9,6 +9,7 @@
 #include "windows/config_dialog.h"
 #include "windows/cue_window.h"
 #include "windows/shell_window.h"
+#include "windows/tag_editor.h"
 
 namespace qv {
 
@@ -36,7 +37,7 @@ void wireSoundCards(TFM_config &dialog, Engine &engine, AudioChannels &channels)
 
 } // namespace
 
-void createSecondaryWindows(AppContext &ctx, const CueAudio &cue)
+void createSecondaryWindows(AppContext &ctx, const CueAudio &cue, TagServices *tags)
 {
     ctx.fm_msg = std::make_unique<Tfm_msg>();
     ctx.fm_sobre = std::make_unique<Tfm_sobre>();
@@ -53,7 +54,7 @@ void createSecondaryWindows(AppContext &ctx, const CueAudio &cue)
         report->raise();
     };
     ctx.form_video = std::make_unique<Tform_video>();
-    ctx.form_tag = std::make_unique<Tform_tag>();
+    ctx.form_tag = std::make_unique<Tform_tag>(tags, ctx.dialogs);
     ctx.Form_ajuste = std::make_unique<TForm_ajuste>();
 }
 

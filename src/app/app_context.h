@@ -24,6 +24,7 @@ class TTela;
 class Tfm_report;
 class Tform_video;
 class Tform_tag;
+class TagServices;
 class TForm_ajuste;
 
 struct AppContext {
@@ -67,7 +68,8 @@ struct CueAudio {
     QWidget *mainWindow = nullptr;
 };
 
-// Creates the windows that follow the main window, in the start-up order.
-void createSecondaryWindows(AppContext &ctx, const CueAudio &cue);
+// Creates the windows that follow the main window, in the start-up order. `tags` is the
+// main window's tag service, which the tag editor shares.
+void createSecondaryWindows(AppContext &ctx, const CueAudio &cue, TagServices *tags = nullptr);
 
 } // namespace qv

@@ -7,6 +7,9 @@
 #include "single_instance.h"
 #include "splash_window.h"
 #include "studio_look.h"
+#include "tag_editor_wiring.h"
+#include "browser/browser_panel.h"
+#include "windows/tag_editor.h"
 
 #include <QApplication>
 #include <QDir>
@@ -103,7 +106,8 @@ int runQuelvora(QApplication &app)
     ctx.run_ok = true;
 
     auto main = std::make_unique<TMainForm>(ctx);
-    createSecondaryWindows(ctx, {main->engine(), main->channels(), main->cfg, main.get()});
+    createSecondaryWindows(ctx, {main->engine(), main->channels(), main->cfg, main.get()}, &main->tags());
+    wireTagEditor(*ctx.form_tag, *main->browserPanel()->list(), main->browser(), *main);
     mainWindow = main.get();
 
     int rc = 0;

@@ -215,6 +215,13 @@ void FileListView::rename_listboxClick()
         edit(currentIndex(), QAbstractItemView::EditKeyPressed, nullptr);
 }
 
+void FileListView::Mp3Tag1_listboxClick()
+{
+    const int row = focusedRow();
+    if (row >= 0 && openTagEditor)
+        openTagEditor(browser_.model().row(row));
+}
+
 void FileListView::applyFontSize(int points)
 {
     QFont f(QStringLiteral("Verdana"));
@@ -250,8 +257,9 @@ void FileListView::contextMenuEvent(QContextMenuEvent *event)
     menu.setObjectName(QStringLiteral("PopupMenu_listbox"));
     menu.setAccessibleName(tr("File list menu"));
     menu.addAction(tr("Rename"), this, &FileListView::rename_listboxClick);
-    QAction *tag = menu.addAction(tr("Mp3 Tag"));
-    tag->setEnabled(false); // the tag editor is not part of this program yet
+    QAction *tag = menu.addAction(tr("Mp3 Tag"), this, &FileListView::Mp3Tag1_listboxClick);
+    tag->setObjectName(QStringLiteral("Mp3Tag1_listbox"));
+    tag->setEnabled(bool(openTagEditor));
     menu.addAction(tr("Font +"), this, &FileListView::Font_maior_listboxClick);
     menu.addAction(tr("Font -"), this, &FileListView::Font_menor_listboxClick);
     menu.addSeparator();

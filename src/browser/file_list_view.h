@@ -6,6 +6,8 @@
 
 #include <QTreeView>
 
+#include <functional>
+
 class QMimeData;
 
 namespace qv {
@@ -26,6 +28,9 @@ public:
 
     // The pop-up menu's items.
     void rename_listboxClick();
+    // "Mp3 Tag": hands the focused row to the tag editor (offered only when one is set).
+    void Mp3Tag1_listboxClick();
+    std::function<void(const TFileListData &row)> openTagEditor;
     void Font_maior_listboxClick();
     void Font_menor_listboxClick();
     void delete_listboxClick();

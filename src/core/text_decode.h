@@ -8,6 +8,8 @@ namespace qv {
 
 QString decodeText(const QByteArray &bytes);
 QString decodeWindows1252(const QByteArray &bytes);
+// The reverse; a character the code page lacks becomes '?'.
+QByteArray encodeWindows1252(const QString &text);
 
 // True when the bytes form valid UTF-8 (no BOM handling).
 bool isValidUtf8(const QByteArray &bytes);

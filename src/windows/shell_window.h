@@ -33,13 +33,6 @@ public:
     }
 };
 
-// MP3 tag editor.
-class Tform_tag : public ShellWindow {
-    Q_OBJECT
-public:
-    explicit Tform_tag(QWidget *parent = nullptr) : ShellWindow(QStringLiteral("form_tag"), QStringLiteral("Tag Edition"), parent) {}
-};
-
 // The "Expand form" panel.
 class TForm_ajuste : public ShellWindow {
     Q_OBJECT

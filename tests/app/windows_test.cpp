@@ -10,6 +10,7 @@
 #include "reports/log_viewer.h"
 #include "reports/spin_report_window.h"
 #include "windows/shell_window.h"
+#include "windows/tag_editor.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
