@@ -39,9 +39,14 @@ QLabel *fact(const char *name, const QString &accessible, QWidget *parent)
 
 void colour(QLabel *label, bool low)
 {
+    // A style sheet, not the palette: the window's style sheet would otherwise decide the
+    // colour of a label shown inside the main window.
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, low ? kLow : kFine);
     label->setPalette(p);
+    const QString style = QStringLiteral("color: %1;").arg((low ? kLow : kFine).name());
+    if (label->styleSheet() != style)
+        label->setStyleSheet(style);
 }
 
 } // namespace
