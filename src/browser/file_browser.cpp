@@ -277,6 +277,7 @@ void FileBrowser::vst_filelistboxClick(int row)
     emit copyEnabled(true);
     if (row < 0 || row >= model_.rowCount())
         return;
+    model_.ensureSizeAndDate(row);
     const TFileListData &r = model_.row(row);
     if (cueActive && cueActive()) {
         if (cueFile)

@@ -16,17 +16,23 @@ enum FileKind : qint32 {
     kKindParent = 5, // the ".." entry
 };
 
+// A file row's size and date are read from the file system only when the row is drawn or
+// sorted by them: a scan of a big tree then costs no more than listing its names.
+inline constexpr qint64 kSizeUnread = -2;
+
 struct TFileListData {
     qint32 imgidx = kKindOther;
     qint32 tipo = 1;       // 0 folder row (sub-folder or ".."), 1 file row
     QString nome_sempath;  // name without folder
     QString ext;           // lower-case, with its dot; empty for folder rows
     qint64 duration = 0;   // microseconds; 0 not read yet; -1 unreadable
-    qint64 size = 0;       // bytes div 1000; 0 for folders; -1 the file would not open
+    qint64 size = 0;       // bytes div 1000; 0 for folders; -1 the file would not open; kSizeUnread
+                           // until the row is drawn or sorted by size or date (with data_mod)
     QString data_mod;      // "yyyy/MM/dd hh:mm:ss"; "dir" for a sub-folder; " " for ".."
     QString dir;           // the folder holding the entry, ending with '/'
 
     bool isFile() const { return tipo == 1; }
+    bool statRead() const { return size != kSizeUnread; }
     bool isFolderRow() const { return tipo == 0; }
     QString fullPath() const { return dir + nome_sempath; }
     // Audio or video: rows whose duration the list reads.

@@ -1,5 +1,6 @@
 #include "browser/file_list_model.h"
 
+#include "browser/folder_scan.h"
 #include "core/time_texts.h"
 
 namespace qv {
@@ -54,6 +55,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= int(rows_.size()))
         return {};
     const int r = index.row();
+    if ((index.column() == kListSize || index.column() == kListDate) && (role == Qt::DisplayRole || role == Qt::AccessibleTextRole))
+        ensureSizeAndDate(r);
     const TFileListData &row = rows_[size_t(r)];
     Extra &ex = extra_[size_t(r)];
     if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole) {
@@ -137,6 +140,15 @@ void FileListModel::setDuration(int r, qint64 us)
 {
     rows_[size_t(r)].duration = us;
     repaintRow(r);
+}
+
+void FileListModel::ensureSizeAndDate(int r) const
+{
+    if (r < 0 || r >= int(rows_.size()))
+        return;
+    TFileListData &row = rows_[size_t(r)];
+    if (row.isFile() && !row.statRead())
+        readSizeAndDate(row);
 }
 
 void FileListModel::setSize(int r, qint64 size)

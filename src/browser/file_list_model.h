@@ -38,6 +38,8 @@ public:
 
     const std::vector<TFileListData> &rows() const { return rows_; }
     const TFileListData &row(int r) const { return rows_[size_t(r)]; }
+    // Reads row r's size and date if the scan left them unread.
+    void ensureSizeAndDate(int r) const;
     // Changes one row's name, duration or size and repaints it.
     void setName(int r, const QString &name);
     void setDuration(int r, qint64 us);
@@ -65,7 +67,8 @@ private:
     };
     void repaintRow(int r);
 
-    std::vector<TFileListData> rows_;
+    // Mutable: a row's size and date are read when it is first drawn.
+    mutable std::vector<TFileListData> rows_;
     mutable std::vector<Extra> extra_;
     bool readDurations_ = false;
     bool showDirectory_ = false;

@@ -1,5 +1,7 @@
 #include "browser/file_sort.h"
 
+#include "browser/folder_scan.h"
+
 #include <QCollator>
 #include <QLocale>
 
@@ -69,15 +71,32 @@ std::vector<int> sortedOrder(const std::vector<TFileListData> &rows, int column,
     const auto firstFile = std::stable_partition(order.begin(), order.end(),
                                                  [&](int i) { return !rows[size_t(i)].isFile(); });
     std::vector<int> files(firstFile, order.end());
+    // Sizes and dates the scan left unread are read here, on the sorting thread.
+    std::vector<TFileListData> read;
+    if (column == kListSize || column == kListDate) {
+        read.resize(rows.size());
+        for (int i : files) {
+            if (cancel.load(std::memory_order_relaxed))
+                return {};
+            read[size_t(i)] = rows[size_t(i)];
+            if (!read[size_t(i)].statRead())
+                readSizeAndDate(read[size_t(i)]);
+        }
+    }
     auto fileLess = [&](int a, int b) {
-        const TFileListData &ra = rows[size_t(a)], &rb = rows[size_t(b)];
         switch (column) {
-        case kListDuration:
+        case kListDuration: {
+            const TFileListData &ra = rows[size_t(a)], &rb = rows[size_t(b)];
             return ascending ? ra.duration < rb.duration : rb.duration < ra.duration;
-        case kListSize:
+        }
+        case kListSize: {
+            const TFileListData &ra = read[size_t(a)], &rb = read[size_t(b)];
             return ascending ? ra.size < rb.size : rb.size < ra.size;
-        default:
+        }
+        default: {
+            const TFileListData &ra = read[size_t(a)], &rb = read[size_t(b)];
             return sign * QString::compare(ra.data_mod, rb.data_mod, Qt::CaseInsensitive) < 0;
+        }
         }
     };
     if (!stableSort(files, cancel, fileLess))

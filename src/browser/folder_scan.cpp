@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 
 #include <algorithm>
 #include <cctype>
@@ -58,6 +59,18 @@ QString formatModified(qint64 secondsSinceEpoch)
     text[16] = u':';
     two(17, parts.tm_sec);
     return QString(reinterpret_cast<const QChar *>(text), 19);
+}
+
+void readSizeAndDate(TFileListData &row)
+{
+    struct stat sb {};
+    if (::stat(QFile::encodeName(row.fullPath()).constData(), &sb) != 0) {
+        row.size = -1; // vanished, or a broken link
+        row.data_mod.clear();
+        return;
+    }
+    row.size = qint64(sb.st_size) / 1000;
+    row.data_mod = formatModified(sb.st_mtim.tv_sec);
 }
 
 namespace {
@@ -194,17 +207,13 @@ void scanOne(const QByteArray &path, const QString &mask, bool recursive, ScanSt
                     break;
                 continue;
             }
-            struct stat sb {};
-            if (::fstatat(dirfd(d), n, &sb, 0) != 0)
-                continue; // vanished, or a broken link
             TFileListData row;
             row.tipo = 1;
             row.nome_sempath = name;
             row.imgidx = kindOfExtension(ext);
             row.ext = std::move(ext);
-            row.size = qint64(sb.st_size) / 1000;
+            row.size = kSizeUnread;
             row.dir = dir;
-            row.data_mod = formatModified(sb.st_mtim.tv_sec);
             st.add(std::move(row));
         }
         if (st.abort.load(std::memory_order_relaxed))

@@ -31,4 +31,8 @@ qsizetype scan_folder(const ScanRequest &req, const std::atomic<bool> &abort,
 // "yyyy/MM/dd hh:mm:ss" of a last-write time in seconds since 1970, local time.
 QString formatModified(qint64 secondsSinceEpoch);
 
+// Reads a file row's size and date from the file system; a file that is gone gets size -1
+// ("invalid") and no date.
+void readSizeAndDate(TFileListData &row);
+
 } // namespace qv

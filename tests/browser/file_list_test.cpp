@@ -8,7 +8,10 @@
 
 #include <QImage>
 #include <QMimeData>
+#include <QDateTime>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace qv::test {
 namespace {
@@ -70,6 +73,36 @@ TEST(FileSort, ColumnRulesKeepFolderRowsOnTop)
             << "column " << c.column << (c.ascending ? " up" : " down");
     const std::atomic<bool> cancelled{true};
     EXPECT_TRUE(sortedOrder(rows, kListSize, true, cancelled).empty());
+}
+
+// Rows the scan left unread are sorted by the sizes and dates of their files.
+TEST(FileSort, UnreadSizesAndDatesAreReadForTheSort)
+{
+    QTemporaryDir dir;
+    std::vector<TFileListData> rows;
+    const std::pair<const char *, int> files[] = {{"mid.mp3", 5000}, {"big.mp3", 9000}, {"small.mp3", 1000}};
+    qint64 when = 1700000000;
+    for (const auto &[name, bytes] : files) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+        f.close();
+        // Dates in the opposite order of the sizes.
+        f.setFileTime(QDateTime::fromSecsSinceEpoch(when -= 3600), QFileDevice::FileModificationTime);
+        TFileListData r = fileRow(name, 0, "", 0);
+        r.size = kSizeUnread;
+        r.data_mod.clear();
+        r.dir = dir.path() + u'/';
+        rows.push_back(r);
+    }
+    rows.push_back(fileRow("gone.mp3", 0, "", 0));
+    rows.back().size = kSizeUnread;
+    rows.back().dir = dir.path() + u'/';
+    const std::atomic<bool> never{false};
+    EXPECT_EQ(namesInOrder(rows, sortedOrder(rows, kListSize, true, never)),
+              (QStringList{"gone.mp3", "small.mp3", "mid.mp3", "big.mp3"}));
+    EXPECT_EQ(namesInOrder(rows, sortedOrder(rows, kListDate, false, never)),
+              (QStringList{"mid.mp3", "big.mp3", "small.mp3", "gone.mp3"}));
 }
 
 TEST(FileListCells, DurationDateAndSizeTexts)

@@ -131,11 +131,16 @@ TEST_F(BrowserTest, KindsAndSizesFromTheFile)
     for (const auto &c : cases)
         writeFile(root + c.name, c.bytes);
     open(root);
+    const FileListModel &model = browser.model();
     for (const auto &c : cases) {
         const TFileListData *r = rowNamed(c.name);
         ASSERT_TRUE(r) << c.name;
         EXPECT_EQ(r->ext, c.ext) << c.name;
         EXPECT_EQ(r->imgidx, c.kind) << c.name;
+        // The scan leaves size and date to the moment the row is drawn.
+        EXPECT_FALSE(r->statRead()) << c.name;
+        const int i = int(r - model.rows().data());
+        model.data(model.index(i, kListDate), Qt::DisplayRole);
         EXPECT_EQ(r->size, c.size) << c.name;
         EXPECT_EQ(r->tipo, 1);
         EXPECT_EQ(r->dir, root);
