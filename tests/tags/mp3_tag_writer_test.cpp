@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/file_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -16,12 +18,6 @@ namespace qv {
 namespace {
 
 using namespace qv::test;
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class Mp3TagWriter : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // Draws the configuration dialog into a PNG file for a look by eye:
 // config_dialog_snapshot [file.png].
+#include "support/fake_dialogs.h"
 #include "windows/config_dialog.h"
 
 #include <QApplication>
@@ -12,17 +13,6 @@ class NoPlatform final : public qv::IConfigPlatform {
 public:
     QString chooseFolder(const QString &) override { return {}; }
     bool openForEditing(const QString &) override { return false; }
-};
-
-class NoDialogs final : public qv::IOperatorDialogs {
-public:
-    void message(const QString &) override {}
-    void error(const QString &) override {}
-    bool question(const QString &) override { return false; }
-    int runModal(QDialog &) override { return 0; }
-    bool chooseColour(qint32, qint32 *) override { return false; }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &, const QString &) override { return {}; }
 };
 
 } // namespace
@@ -44,7 +34,7 @@ int main(int argc, char **argv)
     cfg.rec_log = QStringLiteral("1");
     cfg.color_cart = 0x80FFFF;
     cfg.color_font = 0x800000;
-    NoDialogs dialogs;
+    qv::test::FakeDialogs dialogs;
     NoPlatform platform;
     qv::TFM_config dialog(cfg, paths, dialogs, &platform);
     dialog.model().hooks.listOutputs = [] {

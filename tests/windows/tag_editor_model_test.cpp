@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/file_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -17,12 +19,6 @@ namespace qv {
 namespace {
 
 using namespace qv::test;
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class TagEditor : public ::testing::Test {
 protected:

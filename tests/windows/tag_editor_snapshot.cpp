@@ -1,6 +1,7 @@
 // Draws the tag editor with an MP3 loaded into a PNG file for a look by eye:
 // tag_editor_snapshot [file.png].
 #include "audio/tags/tag_services.h"
+#include "support/fake_dialogs.h"
 #include "tags/mp3_builder.h"
 #include "windows/tag_editor.h"
 
@@ -8,21 +9,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdio>
-
-namespace {
-
-class NoDialogs final : public qv::IOperatorDialogs {
-public:
-    void message(const QString &) override {}
-    void error(const QString &) override {}
-    bool question(const QString &) override { return false; }
-    int runModal(QDialog &) override { return 0; }
-    bool chooseColour(qint32, qint32 *) override { return false; }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -42,7 +28,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not make the MP3 (ffmpeg needed)\n");
         return 1;
     }
-    NoDialogs dialogs;
+    qv::test::FakeDialogs dialogs;
     qv::TagServices tags;
     QWidget host;
     host.resize(900, 420);
