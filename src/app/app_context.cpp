@@ -10,6 +10,10 @@
 #include "windows/cue_window.h"
 #include "windows/shell_window.h"
 #include "windows/tag_editor.h"
+#include "windows/video_screen.h"
+#include "windows/video_window.h"
+#include "players/player.h"
+#include "video/mpv_video_player.h"
 
 namespace qv {
 
@@ -47,13 +51,15 @@ void createSecondaryWindows(AppContext &ctx, const CueAudio &cue, TagServices *t
     auto logsFolder = [&cfg = cue.cfg] { return cfg.logs; };
     ctx.fm_log = std::make_unique<Tfm_log>(logsFolder, ctx.clock, ctx.dialogs, cue.mainWindow);
     ctx.fm_cue = std::make_unique<Tfm_cue>(cue.engine, cue.channels, cue.cfg, ctx.dialogs, cue.mainWindow);
-    ctx.Tela = std::make_unique<TTela>();
+    ctx.videoPlayer = ctx.makeVideoPlayer ? ctx.makeVideoPlayer() : std::make_unique<MpvVideoPlayer>();
+    ctx.Tela = std::make_unique<TTela>(ctx.videoPlayer.get());
     ctx.fm_report = std::make_unique<Tfm_report>(logsFolder, ctx.clock, ctx.dialogs, nullptr, cue.mainWindow);
     ctx.fm_log->onSpinReport = [report = ctx.fm_report.get()] {
         report->show();
         report->raise();
     };
-    ctx.form_video = std::make_unique<Tform_video>();
+    Q_ASSERT(cue.shared);
+    ctx.form_video = std::make_unique<Tform_video>(*ctx.videoPlayer, *ctx.Tela, cue.shared->video_state, cue.cfg.monitor_out, ctx.dialogs);
     ctx.form_tag = std::make_unique<Tform_tag>(tags, ctx.dialogs);
     ctx.Form_ajuste = std::make_unique<TForm_ajuste>();
 }

@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/operator_dialogs.h"
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -26,6 +27,8 @@ class Tform_video;
 class Tform_tag;
 class TagServices;
 class TForm_ajuste;
+class IVideoPlayer;
+struct PlayerShared;
 
 struct AppContext {
     AppContext(AppPaths p, IOperatorDialogs &d, IClock &c);
@@ -39,6 +42,9 @@ struct AppContext {
     // The audio engine's set-up; tests ask for a manual engine driven by simulated time.
     EngineConfig engineConfig;
 
+    // Makes the video player; tests give a fake, the program the libmpv one.
+    std::function<std::unique_ptr<IVideoPlayer>()> makeVideoPlayer;
+
     // False until the splash has closed; false again when the first run is left without OK.
     // While it is false the main window closes at once and asks nothing.
     bool run_ok = false;
@@ -49,6 +55,8 @@ struct AppContext {
     std::unique_ptr<TFM_config> FM_config;
     std::unique_ptr<Tfm_log> fm_log;
     std::unique_ptr<Tfm_cue> fm_cue;
+    // Before the screen that hosts its picture, so it outlives it.
+    std::unique_ptr<IVideoPlayer> videoPlayer;
     std::unique_ptr<TTela> Tela;
     std::unique_ptr<Tfm_report> fm_report;
     std::unique_ptr<Tform_video> form_video;
@@ -66,6 +74,8 @@ struct CueAudio {
     AudioChannels &channels;
     AppSettings &cfg;
     QWidget *mainWindow = nullptr;
+    // The players' video state, which the video window hands back when it closes.
+    PlayerShared *shared = nullptr;
 };
 
 // Creates the windows that follow the main window, in the start-up order. `tags` is the

@@ -10,6 +10,8 @@
 #include "i18n/message_catalogue.h"
 #include "windows/config_dialog.h"
 #include "windows/cue_window.h"
+#include "windows/video_window.h"
+#include "video/video_player.h"
 #include "players/switches_view.h"
 #include "clock/announcer_wiring.h"
 #include "clock/clock_panel.h"
@@ -84,10 +86,24 @@ void TMainForm::createSubsystems()
                                         ctx_.dialogs, ctx_.clock, *ticker2_, this);
     player1_->other = player2_.get();
     player2_->other = player1_.get();
-    for (Player *p : {player1_.get(), player2_.get()})
+    for (Player *p : {player1_.get(), player2_.get()}) {
         p->isVbrMp3 = [this](const QString &path) { return tags_.eh_vbr(path); };
+        p->showVideo = [this](const QString &path) {
+            if (ctx_.form_video)
+                ctx_.form_video->showVideo(path);
+        };
+        p->videoUnavailable = [this] {
+            if (!ctx_.videoPlayer || !ctx_.form_video)
+                return QStringLiteral("There is no video window.");
+            return ctx_.videoPlayer->available() ? QString() : ctx_.videoPlayer->lastError();
+        };
+    }
     firing_ = std::make_unique<CartFiring>(*wall_, *player1_, *player2_, *engine_, cfg, shared_, ctx_.dialogs,
                                            *tickerGuard_);
+    firing_->closeVideoWindow = [this] {
+        if (ctx_.form_video)
+            ctx_.form_video->close();
+    };
     playLog_ = std::make_unique<PlayLog>(ctx_.clock, ctx_.dialogs, [this] { return cfg.logs; });
     for (Player *p : {player1_.get(), player2_.get()})
         p->writeLogLine = [this](const QString &line) { playLog_->grava_log(line); };

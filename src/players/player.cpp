@@ -110,10 +110,11 @@ void Player::AudioOpenPlay(int indice)
     if (path == QStringLiteral("H"))
         return;
 
-    auto openFailed = [&](int code) {
+    auto openFailed = [&](int code, const QString &why = QString()) {
         if (!traits.panelResetAfterMessage)
             wall_.cart(indice).panelColour = clBtnFace;
-        dialogs_.message(traits.openError + QString::number(code) + QStringLiteral("]- opening file: ") + path);
+        dialogs_.message(traits.openError + QString::number(code) + QStringLiteral("]- opening file: ") + path +
+                         (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
         wall_.cart(indice).panelColour = clBtnFace;
         emit wall_.changed();
     };
@@ -128,8 +129,10 @@ void Player::AudioOpenPlay(int indice)
         if (shared_.video_state != QStringLiteral("0"))
             return;
         // Without a window to show it, a video would lock both players: refuse it as unplayable.
-        if (!showVideo) {
-            openFailed(static_cast<int>(AudioError::NotAudio));
+        const QString refusal = !showVideo ? QStringLiteral("There is no video window.")
+                                           : (videoUnavailable ? videoUnavailable() : QString());
+        if (!refusal.isEmpty()) {
+            openFailed(static_cast<int>(AudioError::NotAudio), refusal);
             return;
         }
         slot().cart = indice;

@@ -64,6 +64,7 @@ public:
     PlayerSequencing sequencing;
     std::function<void(const QString &line)> writeLogLine; // the play log
     std::function<void(const QString &path)> showVideo;    // the video window
+    std::function<QString()> videoUnavailable;             // why videos cannot be shown now, or empty
     std::function<bool(const QString &path)> isVbrMp3;     // pre-scan VBR MP3s when pre-loading
 
     // Player fields.

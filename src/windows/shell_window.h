@@ -16,23 +16,6 @@ public:
     }
 };
 
-// The black screen the video window draws into.
-class TTela : public ShellWindow {
-    Q_OBJECT
-public:
-    explicit TTela(QWidget *parent = nullptr) : ShellWindow(QStringLiteral("Tela"), QStringLiteral("Quelvora - video screen"), parent) {}
-};
-
-// Video control window.
-class Tform_video : public ShellWindow {
-    Q_OBJECT
-public:
-    explicit Tform_video(QWidget *parent = nullptr)
-        : ShellWindow(QStringLiteral("form_video"), QStringLiteral("Quelvora - video"), parent)
-    {
-    }
-};
-
 // The "Expand form" panel.
 class TForm_ajuste : public ShellWindow {
     Q_OBJECT

@@ -61,7 +61,7 @@ protected:
             ctx.engineConfig.manual = true;
             ctx.run_ok = true;
             form = std::make_unique<qv::TMainForm>(ctx);
-            qv::createSecondaryWindows(ctx, {form->engine(), form->channels(), form->cfg, form.get()});
+            qv::createSecondaryWindows(ctx, {form->engine(), form->channels(), form->cfg, form.get(), &form->shared()});
             form->present();
             QApplication::processEvents();
         }

@@ -3,10 +3,13 @@
 #include "audio/audio_channels.h"
 #include "core/settings.h"
 #include "core/clock.h"
+#include "players/player.h"
 #include "i18n/message_catalogue.h"
 #include "support/fake_dialogs.h"
 #include "windows/config_dialog.h"
 #include "windows/cue_window.h"
+#include "windows/video_screen.h"
+#include "windows/video_window.h"
 #include "reports/log_viewer.h"
 #include "reports/spin_report_window.h"
 #include "windows/shell_window.h"
@@ -30,8 +33,9 @@ TEST(Windows, CreatedOnceWithTheirNamesAndCaptions)
     qv::Engine engine(manual);
     qv::AudioChannels channels(engine, {});
     qv::AppSettings cfg;
+    qv::PlayerShared shared;
     qv::AppContext ctx(paths, dialogs, clock);
-    qv::createSecondaryWindows(ctx, {engine, channels, cfg});
+    qv::createSecondaryWindows(ctx, {engine, channels, cfg, nullptr, &shared});
     const std::tuple<QWidget *, const char *, const char *> windows[] = {
         {ctx.fm_msg.get(), "fm_msg", nullptr},
         {ctx.fm_sobre.get(), "fm_sobre", "Quelvora"},

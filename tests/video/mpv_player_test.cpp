@@ -1,0 +1,91 @@
+// The libmpv player with the real library, on a real display: a generated clip opens,
+// reports its size and length, is drawn, and ends. Skipped where no OpenGL display exists.
+#include "video/mpv_video_player.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A 2-second test picture with a tone, 320 x 240.
+QString makeClip(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("clip.mp4"));
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=2:size=320x240:rate=25", "-f",
+                                        "lavfi", "-i", "sine=f=440:d=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                        "-shortest", path});
+    ff.waitForFinished(60000);
+    return ff.exitCode() == 0 ? path : QString();
+}
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(20);
+    return done();
+}
+
+TEST(MpvVideoPlayer, PlaysAGeneratedClipToItsEnd)
+{
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen") || !QOpenGLContext().create())
+        GTEST_SKIP() << "no OpenGL display";
+    qv::MpvVideoPlayer player;
+    if (!player.available())
+        GTEST_SKIP() << player.lastError().toStdString();
+    QTemporaryDir dir;
+    const QString clip = makeClip(dir);
+    ASSERT_FALSE(clip.isEmpty());
+
+    QWidget screen;
+    auto *layout = new QVBoxLayout(&screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *surface = static_cast<QOpenGLWidget *>(player.surface(&screen));
+    layout->addWidget(surface);
+    screen.resize(320, 240);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+
+    int w = 0, h = 0, opened = 0, ended = 0;
+    qint64 duration = -1, lastPosition = -1;
+    player.events.opened = [&](int fw, int fh, qint64 us) {
+        w = fw;
+        h = fh;
+        duration = us;
+        ++opened;
+    };
+    player.events.position = [&](qint64 us) { lastPosition = us; };
+    player.events.ended = [&] { ++ended; };
+    player.setVideoFilters(QStringLiteral("hue=b=0:s=1:h=0"));
+    player.open(clip, false);
+
+    ASSERT_TRUE(waitFor([&] { return opened > 0; }, 10000)) << player.lastError().toStdString();
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    EXPECT_NEAR(double(duration), 2e6, 0.1e6);
+
+    // Half-way the picture is on the surface: testsrc is colourful, never one flat colour.
+    ASSERT_TRUE(waitFor([&] { return lastPosition > 500000; }, 10000));
+    const QImage frame = surface->grabFramebuffer();
+    QSet<QRgb> colours;
+    for (int y = 0; y < frame.height(); y += 8)
+        for (int x = 0; x < frame.width(); x += 8)
+            colours.insert(frame.pixel(x, y));
+    EXPECT_GT(colours.size(), 8) << "the surface shows no picture";
+
+    ASSERT_TRUE(waitFor([&] { return ended > 0; }, 10000));
+    EXPECT_EQ(ended, 1);
+    EXPECT_GT(lastPosition, 1800000);
+}
+
+} // namespace
