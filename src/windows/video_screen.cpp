@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace qv {
 
@@ -92,7 +93,7 @@ void TTela::showFor(const QString &path)
             controls_->cb_fullscreen->setChecked(true);
     }
     setFrameless(p.frameless);
-    setGeometry(p.rect);
+    placeOnMonitor(monitorIndex(monitors(), monitor_out ? *monitor_out : 1), p.rect);
     remembered_ = p.rect;
     rememberedState_ = Qt::WindowNoState;
     const QFileInfo file(path);
@@ -125,7 +126,7 @@ void TTela::FormDblClick()
         }
         setFrameless(true);
         if (!all.empty())
-            setGeometry(all[size_t(number - 1)].geometry);
+            placeOnMonitor(number - 1, all[size_t(number - 1)].geometry);
     } else {
         setFrameless(false);
         setWindowState(rememberedState_);
@@ -136,6 +137,20 @@ void TTela::FormDblClick()
                 controls_->show();
         }
     }
+}
+
+void TTela::placeOnMonitor(int monitorIdx, const QRect &rect)
+{
+    // Separate X screens do not share one coordinate space: the window has to be moved
+    // to the monitor's own screen as well as to its rectangle.
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    if (monitorIdx >= 0 && monitorIdx < screens.size() && screens.size() == int(monitors().size())) {
+        if (!windowHandle())
+            create();
+        if (windowHandle()->screen() != screens[monitorIdx])
+            windowHandle()->setScreen(screens[monitorIdx]);
+    }
+    setGeometry(rect);
 }
 
 void TTela::setFrameless(bool on)

@@ -53,6 +53,8 @@ public:
     std::function<std::vector<MonitorArea>()> monitors = desktopMonitors;
 
     QRect rememberedGeometry() const { return remembered_; }
+    // Moves it over a rectangle of monitor `monitorIdx` (0-based).
+    void placeOnMonitor(int monitorIdx, const QRect &rect);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;

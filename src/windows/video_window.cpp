@@ -273,9 +273,9 @@ void Tform_video::showEvent(QShowEvent *event)
 
 void Tform_video::FormShow()
 {
-    // 1.
+    // 1. At the foot of the work area, which already leaves out the desktop's panels.
     if (const QScreen *s = screen())
-        move(x(), s->availableGeometry().bottom() + 1 - frameGeometry().height() - 30);
+        move(x(), s->availableGeometry().bottom() + 1 - frameGeometry().height());
     // 2.
     if (!player_.available()) {
         dialogs_.message(player_.lastError());
@@ -402,7 +402,7 @@ void Tform_video::cb_monitorSelect(int index)
     monitor_out_ = index + 1;
     const std::vector<MonitorArea> all = screen_.monitors();
     if (index >= 0 && index < int(all.size()))
-        screen_.setGeometry(all[size_t(index)].geometry);
+        screen_.placeOnMonitor(index, all[size_t(index)].geometry);
     screen_.fullScreen = false;
     screen_.FormDblClick();
 }

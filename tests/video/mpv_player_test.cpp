@@ -3,6 +3,7 @@
 #include "video/mpv_video_player.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
@@ -86,6 +87,32 @@ TEST(MpvVideoPlayer, PlaysAGeneratedClipToItsEnd)
     ASSERT_TRUE(waitFor([&] { return ended > 0; }, 10000));
     EXPECT_EQ(ended, 1);
     EXPECT_GT(lastPosition, 1800000);
+}
+
+// A file the library cannot play must still end, or the channel that showed it would wait for ever.
+TEST(MpvVideoPlayer, AFileThatCannotBePlayedEnds)
+{
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen") || !QOpenGLContext().create())
+        GTEST_SKIP() << "no OpenGL display";
+    qv::MpvVideoPlayer player;
+    if (!player.available())
+        GTEST_SKIP() << player.lastError().toStdString();
+    QTemporaryDir dir;
+    const QString bad = dir.filePath(QStringLiteral("broken.mp4"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    QWidget screen;
+    auto *layout = new QVBoxLayout(&screen);
+    layout->addWidget(player.surface(&screen));
+    screen.resize(320, 240);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    int ended = 0;
+    player.events.ended = [&] { ++ended; };
+    player.open(bad, false);
+    EXPECT_TRUE(waitFor([&] { return ended > 0; }, 10000));
 }
 
 } // namespace
