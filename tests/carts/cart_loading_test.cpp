@@ -7,7 +7,10 @@
 #include "support/fake_dialogs.h"
 #include "support/tone_files.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -113,6 +116,44 @@ TEST_F(LoadingTest, UnreadableRowIsReportedAndTheCartKept)
     EXPECT_EQ(dialogs.messages, QStringList{"E3241[1]- invalid file: " + dir + "missing.mp3"});
     EXPECT_EQ(file(4), "keep.mp3");
     EXPECT_EQ(focusedDeselected, 0);
+}
+
+// Videos are measured in-process through FFmpeg, pictures not at all; a file FFmpeg
+// cannot open is refused and the cart keeps what it had.
+TEST_F(LoadingTest, VideoAndPictureRowsFromTheList)
+{
+    QProcess ff;
+    ff.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=duration=2.5:size=160x120:rate=25", "-c:v", "mpeg4",
+                        dir + "clip & co.avi"});
+    ASSERT_TRUE(ff.waitForFinished(60000) && ff.exitCode() == 0);
+    QFile broken(dir + "broken.mp4");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray(2048, 'x'));
+    broken.close();
+    auto row = [this](const QString &name, int kind) {
+        TFileListData r;
+        r.nome_sempath = name;
+        r.dir = dir;
+        r.ext = "." + QFileInfo(name).suffix().toLower();
+        r.imgidx = kind;
+        return r;
+    };
+    loader.adiciona_dragdrop(1, {DragSource::FileRow, row("clip & co.avi", kKindVideo), 0});
+    // The container's length, about 2.5 s; the text rounds to whole seconds.
+    EXPECT_NEAR(wall.row(1).durationMs.toDouble(), 2500, 60);
+    EXPECT_EQ(wall.row(1).durationText, "00:03");
+    EXPECT_EQ(wall.cart(1).duration, wall.row(1).durationText);
+    EXPECT_EQ(wall.cart(1).caption, "clip && co.avi");
+    EXPECT_EQ(wall.row(1).title, "");
+
+    loader.adiciona_dragdrop(2, {DragSource::FileRow, row("slide.png", kKindPicture), 0});
+    EXPECT_EQ(wall.row(2).durationText, "00:00");
+    EXPECT_EQ(file(2), "slide.png");
+
+    fill(3, "keep.mp3");
+    loader.adiciona_dragdrop(3, {DragSource::FileRow, row("broken.mp4", kKindVideo), 0});
+    EXPECT_EQ(dialogs.messages, QStringList{"E4330- invalid format file: " + dir + "broken.mp4"});
+    EXPECT_EQ(file(3), "keep.mp3");
 }
 
 TEST_F(LoadingTest, NothingLandsOnACartOnAir)
