@@ -208,12 +208,8 @@ void TMainForm::FormCreate()
     // 1. The day the program started; the clock notices a new day against it.
     startDate = ctx_.clock.now().date();
 
-    // 2. Design sizes for the proportional layout, and a window that fits the screen.
-    if (auto *left = findChild<QWidget *>(QStringLiteral("B_Panel_Esquerdo"))) {
-        largorig = 745;
-        altorig = left->sizeHint().height();
-    }
-    fonteorig = font().pointSizeF();
+    // 2. Design sizes for the proportional layout.
+    initLayout();
 
     // 6. Tick counters and the colour-scheme counter.
     player1_->conta_50ms = 0;
@@ -280,6 +276,9 @@ void TMainForm::LoadSettings()
     if (vSplitter_) {
         const int total = std::max(cfg.width, cfg.width_P1L + 370);
         vSplitter_->setSizes({cfg.width_P1L, total - cfg.width_P1L - vSplitter_->handleWidth()});
+        // The stored left panel gives the share of the width the layout keeps.
+        layout_.largurap1 = double(cfg.width_P1L) / std::max(1, size.width());
+        layout_.largura = layout_.altura = 0;
     }
 
     // 6. After the file is closed: the switches as stored.
@@ -353,6 +352,7 @@ void TMainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     rememberNormalGeometry();
+    FormResize();
 }
 
 void TMainForm::FormShow()

@@ -20,7 +20,9 @@
 #include "clock/clock_display.h"
 #include "clock/time_announcer.h"
 
+#include "windows/window_layout.h"
 #include <QDate>
+
 #include <QMainWindow>
 
 class QLabel;
@@ -95,9 +97,14 @@ public:
     void AudioOpenPlay2(int indice) { player2_->AudioOpenPlay(indice); }
     void muda_pagina(int nova_pag) { wall_->muda_pagina(nova_pag); }
 
-    // Design sizes kept for the proportional layout.
-    int largorig = 0, altorig = 0;
-    double fonteorig = 0;
+    // The proportional layout (main_form_layout.cpp): the left panel's share of the
+    // width and the fonts that follow the space.
+    WindowLayout &windowLayout() { return layout_; }
+    void FormResize();
+    void BC_VSplitterMoved();
+    void BC_HSplitterMoved();
+    class PlayerView *playerView(int n) const { return n == 1 ? playerView1_ : playerView2_; }
+    class CartWallView *cartWallView() const { return wallView_; }
 
     QTimer *Timer1 = nullptr;
     QTimer *Timer2 = nullptr;
@@ -186,6 +193,10 @@ private:
     QSplitter *vSplitter_ = nullptr;
     QHBoxLayout *wallTools_ = nullptr;
     QSplitter *hSplitter_ = nullptr;
+    WindowLayout layout_;
+    PlayerView *playerView1_ = nullptr, *playerView2_ = nullptr;
+    void initLayout();
+    void applyLayoutFonts(const LayoutFonts &fonts);
 };
 
 } // namespace qv

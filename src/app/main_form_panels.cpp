@@ -133,6 +133,8 @@ void TMainForm::buildPanels()
     players->setSpacing(6);
     auto *view1 = new PlayerView(*player1_, displays);
     auto *view2 = new PlayerView(*player2_, displays);
+    playerView1_ = view1;
+    playerView2_ = view2;
     players->addWidget(view1, 1);
     players->addWidget(view2, 1);
     connect(view1, &PlayerView::volumeReleased, this, [this] { sequencer_->trackVolumeMouseUp(1); });

@@ -151,7 +151,7 @@ QWidget *CartWallView::makeCart(int n)
     button->setToolTip(wall_.cart(n).hint);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     QFont bf(QStringLiteral("Arial"));
-    bf.setPixelSize(13);
+    bf.setPointSize(12);
     button->setFont(bf);
     button->number = n;
     button->mimeType = kMimeCart;
@@ -241,6 +241,22 @@ void CartWallView::refresh()
         QApplication::restoreOverrideCursor();
         cursorOverridden_ = false;
     }
+}
+
+void CartWallView::setCartFontSize(int points)
+{
+    if (points <= 0 || points == cartFontSize())
+        return;
+    for (int n = 1; n <= kCartsPerPage; ++n) {
+        QFont f = buttons_[n]->font();
+        f.setPointSize(points);
+        buttons_[n]->setFont(f);
+    }
+}
+
+int CartWallView::cartFontSize() const
+{
+    return buttons_[1]->font().pointSize();
 }
 
 } // namespace qv

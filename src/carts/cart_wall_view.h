@@ -30,6 +30,10 @@ public:
     // The number panels show the carts' keys of the layout; the buttons describe them.
     void config_letras(KeyLayout layout);
 
+    // The captions' font size (points) on all 24 buttons; the window's layout sets it.
+    void setCartFontSize(int points);
+    int cartFontSize() const;
+
 signals:
     // A cart button was clicked: the players decide what happens.
     void cartClicked(int n, bool ctrlHeld);

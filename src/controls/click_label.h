@@ -36,4 +36,43 @@ private:
     bool leftPressed_ = false;
 };
 
+// A clickable label whose text is cut with "…" to the width it is given, so a long text
+// never widens its panel. The whole text stays in the tooltip.
+class ElidedClickLabel : public ClickLabel {
+public:
+    using ClickLabel::ClickLabel;
+    void setFullText(const QString &text)
+    {
+        if (text == full_)
+            return;
+        full_ = text;
+        setToolTip(text.trimmed().isEmpty() ? QString() : text);
+        updateElided();
+    }
+    QString fullText() const { return full_; }
+    QSize minimumSizeHint() const override { return {0, ClickLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {0, ClickLabel::sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        ClickLabel::resizeEvent(e);
+        updateElided();
+    }
+    void changeEvent(QEvent *e) override
+    {
+        ClickLabel::changeEvent(e);
+        if (e->type() == QEvent::FontChange)
+            updateElided();
+    }
+
+private:
+    void updateElided()
+    {
+        const int room = contentsRect().width() - 2 * margin() - 2 * indent();
+        setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, room)));
+    }
+    QString full_;
+};
+
 } // namespace qv

@@ -244,18 +244,33 @@ void JinglePadView::refresh()
             styles_[n] = style;
             b->setStyleSheet(style);
         }
-        if (sizeChanged) {
-            QFont f = b->font();
-            f.setPointSize(fontSize_);
-            b->setFont(f);
-        }
     }
+    if (sizeChanged)
+        setButtonFontSize(fontSize_);
     progress_->setValue(player_.pb_jingle);
     if (!volume_->isSliderDown() && volume_->value() != player_.trackVolume3) {
         const QSignalBlocker block(volume_);
         volume_->setValue(player_.trackVolume3);
     }
     tabs_[0]->setToolTip(set_.tabHint);
+}
+
+void JinglePadView::setButtonFontSize(int points)
+{
+    if (points <= 0)
+        return;
+    for (int n = 1; n <= kJingles; ++n) {
+        QFont f = buttons_[n]->font();
+        if (f.pointSize() == points)
+            continue;
+        f.setPointSize(points);
+        buttons_[n]->setFont(f);
+    }
+}
+
+int JinglePadView::buttonFontSize() const
+{
+    return buttons_[1]->font().pointSize();
 }
 
 } // namespace qv

@@ -28,6 +28,11 @@ public:
     VolumeBar *volumeBar() const { return volume_; }
     void refresh();
 
+    // The jingle buttons' font size (points); the window's layout and the pad's
+    // Font + / Font - set it.
+    void setButtonFontSize(int points);
+    int buttonFontSize() const;
+
 signals:
     void droppedOnJingle(int n, const QMimeData &mime);
 

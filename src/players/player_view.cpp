@@ -43,7 +43,7 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
     const int n = player.traits.n;
     setObjectName(QStringLiteral("Panel_player%1").arg(n));
 
-    auto *title = new ClickLabel(QString(), this);
+    auto *title = new ElidedClickLabel(QString(), this);
     title->onClick = [this] { player_.lblfileClick(); };
     title->setObjectName(n == 1 ? QStringLiteral("lblfile") : QStringLiteral("lblfile2"));
     QFont tf = title->font();
@@ -154,11 +154,29 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
     refresh();
 }
 
+void PlayerView::setTitleFontSize(int points)
+{
+    QFont f = title_->font();
+    if (f.pointSize() == points)
+        return;
+    f.setPointSize(points);
+    title_->setFont(f);
+}
+
+int PlayerView::titleFontSize() const
+{
+    return title_->font().pointSize();
+}
+
 void PlayerView::refresh()
 {
     refreshing_ = true;
     const PlayerDisplay &d = player_.display;
-    title_->setText(QString(d.title).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    const QString title = QString(d.title).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    if (title != title_->fullText()) {
+        title_->setFullText(title);
+        title_->setAccessibleName(QStringLiteral("Player %1: %2").arg(player_.traits.n).arg(title.trimmed().isEmpty() ? QStringLiteral("empty") : title));
+    }
     elapsed_->setText(d.elapsed);
     remain_->setText(d.remain);
     bar_->setValue(std::clamp(d.position, 0, 100));

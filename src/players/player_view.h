@@ -11,6 +11,7 @@ class QToolButton;
 
 namespace qv {
 
+class ElidedClickLabel;
 class LevelBar;
 class PositionBar;
 class VolumeBar;
@@ -25,6 +26,10 @@ public:
 
     void refresh();
 
+    // The title's font size (points); the window's layout sets it as the panel grows.
+    void setTitleFontSize(int points);
+    int titleFontSize() const;
+
 signals:
     // The mouse was released on the volume bar.
     void volumeReleased();
@@ -33,7 +38,7 @@ private:
     QToolButton *button(const char *base, const QString &hint, int icon);
 
     Player &player_;
-    QLabel *title_ = nullptr;
+    ElidedClickLabel *title_ = nullptr;
     QLabel *elapsed_ = nullptr;
     QLabel *remain_ = nullptr;
     QLabel *next_ = nullptr;
