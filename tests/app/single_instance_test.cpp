@@ -7,6 +7,7 @@
 #include "core/ini_file.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +80,20 @@ TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds)
     EXPECT_TRUE(ini.readAll().contains("[Size]"));
 }
 
+// The socket's work, done here until `done` or the time is up. No nested event loop: an
+// earlier test in this program may have ended the application's loop, and a new one would
+// then return at once.
+bool processUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
 TEST(SingleInstance, TheChannelCarriesAPathWholeOrNotAtAll)
 {
     QTemporaryDir dir;
@@ -91,8 +107,7 @@ TEST(SingleInstance, TheChannelCarriesAPathWholeOrNotAtAll)
     const QString path = QString::fromUtf8("/studio/pages/late\nshow 100%25 \u00e7\u00e3o.rot");
     qv::SingleInstance second(cfg);
     EXPECT_FALSE(second.claim(path));
-    ASSERT_TRUE(opened.wait(5000));
-    ASSERT_EQ(opened.size(), 1);
+    ASSERT_TRUE(processUntil([&opened] { return opened.size() == 1; }, 5000));
     EXPECT_EQ(opened[0][0].toString(), path);
     EXPECT_EQ(raised.size(), 1);
 
@@ -108,10 +123,9 @@ TEST(SingleInstance, TheChannelCarriesAPathWholeOrNotAtAll)
     peer.write(whole.left(whole.size() - 1));
     peer.waitForBytesWritten(1000);
     peer.disconnectFromServer();
-    ASSERT_TRUE(raised.wait(5000));
+    ASSERT_TRUE(processUntil([&raised] { return raised.size() == 2; }, 5000));
     // Let the server see the end of the connection, then look.
-    QSignalSpy none(&first, &qv::SingleInstance::openRequested);
-    none.wait(300);
+    processUntil([] { return false; }, 300);
     EXPECT_EQ(opened.size(), 1);
 }
 
