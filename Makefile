@@ -6,7 +6,7 @@ JOBS ?= 2
 export CCACHE_BASEDIR := $(CURDIR)
 LAUNCHER = $$(command -v ccache >/dev/null 2>&1 && echo -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench package check-package clean
 
 deps:
 	bash scripts/install-deps
@@ -31,5 +31,14 @@ bench: deps
 	bash bench/run-all $(BUILD)-bench
 	bash bench/cpu-vs-mpv $(BUILD)-bench
 
+# The Debian package in $(BUILD)-package/ (Release, without tests).
+package: deps
+	bash scripts/make-package $(BUILD)-package
+
+# Builds the package, installs it on this machine, tries the installed program and removes
+# it again: a system package goes in and out, so it is not part of `make test`.
+check-package: deps
+	bash scripts/check-package $(BUILD)-package
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-package

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "app_context.h"
+#include "command_line.h"
 #include "main_form.h"
 #include "windows/cue_window.h"
 #include "qt_operator_dialogs.h"
@@ -63,18 +64,22 @@ void quitOnTerminationSignals(QApplication &app, QtOperatorDialogs &dialogs)
 
 } // namespace
 
-int runQuelvora(QApplication &app)
+int runQuelvora(QApplication &app, const QString &scriptFile)
 {
     app.setApplicationName(QStringLiteral("quelvora"));
+    app.setApplicationDisplayName(QStringLiteral("Quelvora"));
+    app.setApplicationVersion(versionText().section(QLatin1Char(' '), 1));
     app.setOrganizationName(QStringLiteral("Pelvanta"));
+    // Lets the desktop match the window to the installed launcher and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quelvora.Quelvora"));
 
     QtOperatorDialogs dialogs;
     SystemClock clock;
     AppContext ctx(AppPaths::fromEnvironment(QCoreApplication::applicationDirPath()), dialogs, clock);
 
     SingleInstance instance(ctx.paths.settingsFolder);
-    if (!instance.claim())
-        return 0; // the running program has been brought to the front
+    if (!instance.claim(scriptFile))
+        return 0; // the running program has been brought to the front (and given the script)
 
     applyStudioLook(app);
     quitOnTerminationSignals(app, dialogs);
@@ -95,6 +100,28 @@ int runQuelvora(QApplication &app)
         w->activateWindow();
     };
     QObject::connect(&instance, &SingleInstance::raiseRequested, &app, raiseMain);
+
+    // Page scripts, from this command line or a later start's, load once the window stands
+    // with the pages of the settings loaded, so that these do not cover them.
+    QStringList scriptsPending;
+    if (!scriptFile.isEmpty())
+        scriptsPending << scriptFile;
+    bool pagesReady = false;
+    auto openScripts = [&mainWindow, &scriptsPending, &pagesReady] {
+        TMainForm *w = mainWindow.data();
+        if (!w || !pagesReady)
+            return;
+        while (!scriptsPending.isEmpty()) {
+            const QString file = scriptsPending.takeFirst();
+            qInfo("quelvora: page script %s", qUtf8Printable(file));
+            w->wall().openScript(file);
+        }
+    };
+    QObject::connect(&instance, &SingleInstance::openRequested, &app,
+                     [&scriptsPending, openScripts](const QString &file) {
+                         scriptsPending << file;
+                         openScripts();
+                     });
 
     ctx.run_ok = false;
     {
@@ -120,6 +147,8 @@ int runQuelvora(QApplication &app)
             if (raisePending)
                 raiseMain();
             dialogs.setMode(QtOperatorDialogs::Mode::Notices);
+            pagesReady = true;
+            openScripts();
             rc = app.exec();
             if (dialogs.mode() == QtOperatorDialogs::Mode::Notices)
                 dialogs.setMode(QtOperatorDialogs::Mode::Blocking);

@@ -3,13 +3,19 @@
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QUrl>
+#include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace qv {
 
 namespace {
-constexpr QByteArrayView kRaise = "raise\n";
-}
+constexpr QByteArrayView kRaise = "raise";
+constexpr QByteArrayView kOpen = "open ";
+// Far above one request with the longest path; a peer that sends more without a line end is cut off.
+constexpr qsizetype kMaxPending = 64 * 1024;
+} // namespace
 
 SingleInstance::SingleInstance(const QString &settingsFolder, QObject *parent)
     : QObject(parent), name_(serverName(settingsFolder))
@@ -22,14 +28,41 @@ QString SingleInstance::serverName(const QString &settingsFolder)
     return QStringLiteral("quelvora-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
 }
 
-bool SingleInstance::claim()
+QByteArray SingleInstance::request(const QString &scriptFile)
+{
+    QByteArray r = kRaise.toByteArray() + '\n';
+    if (!scriptFile.isEmpty())
+        r += kOpen.toByteArray() + QUrl::toPercentEncoding(scriptFile, "/") + '\n';
+    return r;
+}
+
+void SingleInstance::takeLines(QByteArray &pending)
+{
+    qsizetype end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        const QByteArray line = pending.left(end);
+        pending.remove(0, end + 1);
+        if (line == kRaise) {
+            emit raiseRequested();
+        } else if (line.startsWith(kOpen)) {
+            const QString path = QUrl::fromPercentEncoding(line.mid(kOpen.size()));
+            if (!path.isEmpty())
+                emit openRequested(path);
+        }
+    }
+}
+
+bool SingleInstance::claim(const QString &scriptFile)
 {
     {
         QLocalSocket probe;
         probe.connectToServer(name_);
         if (probe.waitForConnected(1000)) {
-            probe.write(kRaise.data(), kRaise.size());
-            probe.waitForBytesWritten(1000);
+            const QByteArray r = request(scriptFile);
+            const bool sent = probe.write(r) == r.size() && probe.waitForBytesWritten(1000);
+            if (!sent && !scriptFile.isEmpty())
+                std::fprintf(stderr, "quelvora: the running Quelvora could not be given %s\n",
+                             scriptFile.toLocal8Bit().constData());
             probe.disconnectFromServer();
             return false;
         }
@@ -42,11 +75,18 @@ bool SingleInstance::claim()
         return true; // cannot guard, but the program must still start
     connect(server_, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket *peer = server_->nextPendingConnection()) {
-            auto handle = [this, peer] {
-                if (peer->bytesAvailable() > 0 && peer->readAll().contains("raise"))
-                    emit raiseRequested();
+            // A request may come in pieces; only whole lines count, so a cut path never loads.
+            auto pending = std::make_shared<QByteArray>();
+            auto handle = [this, peer, pending] {
+                *pending += peer->readAll();
+                takeLines(*pending);
+                if (pending->size() > kMaxPending) {
+                    pending->clear();
+                    peer->abort();
+                }
             };
             connect(peer, &QLocalSocket::readyRead, this, handle);
+            connect(peer, &QLocalSocket::disconnected, this, handle);
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
             handle();
         }

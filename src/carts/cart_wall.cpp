@@ -443,10 +443,18 @@ void CartWall::bt_openClick()
         return;
     const QString folder = nome_selecao[page].isEmpty() ? script_dir : folderOf(nome_selecao[page]);
     const QString file = dialogs_.openFileName(kTitle, folder, kFilter);
-    if (file.isEmpty())
-        return;
-    if (loadScript(file, true, {4, 5, 6, 7}))
-        SaveDadosPage(page, file);
+    if (!file.isEmpty())
+        openScript(file);
+}
+
+bool CartWall::openScript(const QString &file)
+{
+    if (refuseWhileShownPagePlays())
+        return false;
+    if (!loadScript(file, true, {4, 5, 6, 7}))
+        return false;
+    SaveDadosPage(page, file);
+    return true;
 }
 
 void CartWall::bt_saveasClick()

@@ -115,6 +115,10 @@ public:
     bool OpenPlaylist2(const QString &rotname);
     void bt_newClick();
     void bt_openClick();
+    // What Open does once the file is chosen (also for a file named on the command line):
+    // the file becomes the shown page and the page the settings bring back at start; refused
+    // while a cart of the shown page plays.
+    bool openScript(const QString &file);
     void bt_saveasClick();
     void bt_saveClick();
     void SaveDadosPage(int pagina, const QString &pasta);

@@ -163,13 +163,11 @@ void LoadLanguage(QWidget *form, const QString &file)
     applyLanguage(form, readLanguageFile(file));
 }
 
-QString installedLanguageFolder()
+QString installedLanguageFolder(const QString &programFolder)
 {
-#ifdef QUELVORA_DATA_DIR
-    return QStringLiteral(QUELVORA_DATA_DIR "/");
-#else
-    return QString();
-#endif
+    // Relative to the program, so an install under any prefix (a package's /usr,
+    // `cmake --install --prefix`, a staging folder) finds its own files.
+    return QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral(QUELVORA_DATA_FROM_PROGRAM))) + QLatin1Char('/');
 }
 
 QString findLanguageFile(const QString &configured, const QString &programFolder)
@@ -177,7 +175,7 @@ QString findLanguageFile(const QString &configured, const QString &programFolder
     if (configured.isEmpty() || QFileInfo(configured).isFile())
         return configured;
     const QString name = QFileInfo(configured).fileName();
-    for (const QString &folder : {programFolder, installedLanguageFolder()}) {
+    for (const QString &folder : {programFolder, installedLanguageFolder(programFolder)}) {
         if (folder.isEmpty())
             continue;
         const QString candidate = QDir(folder).filePath(name);

@@ -45,7 +45,8 @@ void LoadLanguage(QWidget *form, const QString &file);
 // the path as given when none is found.
 QString findLanguageFile(const QString &configured, const QString &programFolder);
 
-// The installed data folder that holds the shipped language files (trailing '/').
-QString installedLanguageFolder();
+// The installed data folder that holds the shipped language files, found from the folder
+// of the installed program (trailing '/').
+QString installedLanguageFolder(const QString &programFolder);
 
 } // namespace qv

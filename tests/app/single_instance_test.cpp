@@ -1,13 +1,21 @@
-// Two real processes of the program: the second start only brings the first to the front.
+// Two real processes of the program: the second start brings the first to the front and
+// hands it the page script it was given. And the channel between them, in one process.
 #include "app/single_instance.h"
+#include "carts/cart_page.h"
+#include "carts/cart_row.h"
+#include "carts/script_file.h"
+#include "core/ini_file.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +78,114 @@ TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds)
     QFile ini(cfg + "quelvora.ini");
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_TRUE(ini.readAll().contains("[Size]"));
+}
+
+// The socket's work, done here until `done` or the time is up. No nested event loop: an
+// earlier test in this program may have ended the application's loop, and a new one would
+// then return at once.
+bool processUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+TEST(SingleInstance, TheChannelCarriesAPathWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    const QString cfg = dir.path() + "/cfg/";
+    qv::SingleInstance first(cfg);
+    ASSERT_TRUE(first.claim());
+    QSignalSpy raised(&first, &qv::SingleInstance::raiseRequested);
+    QSignalSpy opened(&first, &qv::SingleInstance::openRequested);
+
+    // Bytes a line-based channel could trip on: a line end, a space, a percent sign, non-ASCII.
+    const QString path = QString::fromUtf8("/studio/pages/late\nshow 100%25 \u00e7\u00e3o.rot");
+    qv::SingleInstance second(cfg);
+    EXPECT_FALSE(second.claim(path));
+    ASSERT_TRUE(processUntil([&opened] { return opened.size() == 1; }, 5000));
+    EXPECT_EQ(opened[0][0].toString(), path);
+    EXPECT_EQ(raised.size(), 1);
+
+    // A later start killed in the middle of its request, just before the line end: the cut
+    // path must not load, even though it names a real file.
+    const QString cut = dir.path() + "/a";
+    QFile(cut).open(QIODevice::WriteOnly);
+    QLocalSocket peer;
+    peer.connectToServer(qv::SingleInstance::serverName(cfg));
+    ASSERT_TRUE(peer.waitForConnected(1000));
+    const QByteArray whole = qv::SingleInstance::request(cut);
+    ASSERT_TRUE(whole.endsWith('\n'));
+    peer.write(whole.left(whole.size() - 1));
+    peer.waitForBytesWritten(1000);
+    peer.disconnectFromServer();
+    ASSERT_TRUE(processUntil([&raised] { return raised.size() == 2; }, 5000));
+    // Let the server see the end of the connection, then look.
+    processUntil([] { return false; }, 300);
+    EXPECT_EQ(opened.size(), 1);
+}
+
+// A page script on the first start's command line becomes the shown page; a later start's
+// script reaches the running program and becomes the shown page there.
+TEST(SingleInstance, AScriptOnTheCommandLineLoadsInTheRunningProgram)
+{
+    QTemporaryDir dir;
+    const QString cfg = dir.path() + "/cfg/";
+    QDir().mkpath(cfg);
+    {
+        QFile f(cfg + "quelvora.ini");
+        f.open(QIODevice::WriteOnly);
+        f.write("[Config]\npri_vez=0\n");
+    }
+    auto makePage = [&dir](const QString &name) {
+        qv::PageTable t(9, 26);
+        qv::writeCartRow(t, 1, qv::CartRow::media(1, dir.path() + "/", "a.mp3", "00:01", 1000, {}, {}, qv::kDesignedCartColour));
+        const QString path = dir.path() + "/" + name;
+        EXPECT_TRUE(qv::writeScriptFile(path, t).ok);
+        return path;
+    };
+    const QString morning = makePage("morning.rot");
+    const QString late = makePage("late show.rot");
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUELVORA_CONFIG_DIR", cfg);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", dir.path() + "/data");
+
+    // Opening a page makes it the one the settings bring back at start: written at once.
+    auto waitForPage1 = [&cfg](const QString &want) {
+        QElapsedTimer t;
+        t.start();
+        while (qv::IniFile(cfg + "quelvora.ini").readString("Config", "page1", {}) != want && t.elapsed() < 20000)
+            QThread::msleep(50);
+        return qv::IniFile(cfg + "quelvora.ini").readString("Config", "page1", {});
+    };
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.setWorkingDirectory(dir.path());
+    first.start(QUELVORA_BINARY, {"morning.rot"}); // relative to where it starts
+    ASSERT_TRUE(first.waitForStarted(5000));
+    EXPECT_EQ(waitForPage1(morning), morning);
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(dir.path());
+    second.start(QUELVORA_BINARY, {"late show.rot"});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(waitForPage1(late), late);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitCode(), 0);
+    const QByteArray log = first.readAllStandardError();
+    EXPECT_TRUE(log.contains("raised by a second start")) << log.constData();
 }
 
 } // namespace

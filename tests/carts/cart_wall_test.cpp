@@ -277,6 +277,43 @@ TEST_F(WallTest, ScriptButtonsSaveOpenAndRefuse)
     EXPECT_EQ(wall->cart(1).caption, "Morning && Co");
 }
 
+TEST_F(WallTest, AScriptOpenedByNameBecomesTheShownPageOnlyWhenItLoads)
+{
+    // Page 3 comes back at start from the settings only when it really holds the script.
+    putMedia(1, 61000);
+    const QString good = cfg.scripts + "late.rot";
+    ASSERT_TRUE(qv::writeScriptFile(good, wall->shownTable()).ok);
+    wall->bt_newClick();
+    wall->muda_pagina(3);
+    const auto page3 = [this] { return qv::IniFile(dir.path() + "/quelvora.ini").readString("Config", "page3", "<none>"); };
+
+    struct Refusal {
+        const char *what;
+        QString file;
+        bool shownPagePlays;
+    };
+    const Refusal refusals[] = {
+        {"a cart of the shown page plays", good, true},
+        {"not a script", audioFile("bad.rot"), false},
+        {"no such file", dir.path() + "/gone.rot", false},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.what);
+        wall->canal[1] = r.shownPagePlays ? qv::ChannelSlot{5, 3, qv::clRed} : qv::ChannelSlot{};
+        EXPECT_FALSE(wall->openScript(r.file));
+        EXPECT_EQ(page3(), "<none>");
+        EXPECT_TRUE(wall->nome_selecao[3].isEmpty());
+        EXPECT_EQ(wall->cart(1).caption, "");
+    }
+    wall->canal[1] = {};
+
+    EXPECT_TRUE(wall->openScript(good));
+    EXPECT_EQ(page3(), good);
+    EXPECT_EQ(wall->nome_selecao[3], good);
+    EXPECT_EQ(wall->pageButton(3).caption, "late");
+    EXPECT_EQ(wall->cart(1).caption, "c1.mp3");
+}
+
 TEST_F(WallTest, AScriptFillsThePageTableItNames)
 {
     // A script that names only the file of cart 1: the table keeps its captions and colours.
