@@ -28,6 +28,7 @@
 class QLabel;
 class QTimer;
 class QSplitter;
+class QToolBar;
 class QToolButton;
 class QFrame;
 class QHBoxLayout;
@@ -191,7 +192,7 @@ private:
     bool endRequested_ = false;
     bool settingsWritable_ = true; // what the start-up check of the settings file found
     QSplitter *vSplitter_ = nullptr;
-    QHBoxLayout *wallTools_ = nullptr;
+    QToolBar *wallTools_ = nullptr;
     QSplitter *hSplitter_ = nullptr;
     WindowLayout layout_;
     PlayerView *playerView1_ = nullptr, *playerView2_ = nullptr;

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QSplitter>
 #include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -65,8 +66,14 @@ void TMainForm::buildTopBar(QFrame *bar)
     about->setFont(f);
     row->addWidget(about);
     row->addSpacing(12);
-    wallTools_ = row;
-    row->addStretch(1);
+    // The wall's tools and the switches: on a narrow screen what does not fit moves into
+    // the strip's » menu instead of widening the window.
+    wallTools_ = new QToolBar(bar);
+    wallTools_->setObjectName(QStringLiteral("tb_wall_tools"));
+    wallTools_->setMovable(false);
+    wallTools_->setFloatable(false);
+    wallTools_->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: none; spacing: 3px; }"));
+    row->addWidget(wallTools_, 1);
 
     // Red while a sound card is missing, naming it; hidden otherwise.
     outputMarker_ = new QLabel(bar);
@@ -120,8 +127,8 @@ void TMainForm::buildPanels()
     column->addWidget(vSplitter_, 1);
 
     // Left: players, cart wall, footer with the jingle pad.
+    // At least 480 wide, and never narrower than the carts' own minimum of 600.
     QFrame *left = panel("B_Panel_Esquerdo", vSplitter_);
-    left->setMinimumWidth(480);
     auto *leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(0);
@@ -151,9 +158,12 @@ void TMainForm::buildPanels()
     auto *wallView = new CartWallView(*wall_, carts);
     wallView_ = wallView;
     cartsLayout->addWidget(wallView);
-    wallTools_->insertWidget(2, wallView->tools());
-    wallTools_->insertSpacing(3, 16);
-    wallTools_->insertWidget(4, new SwitchesView(*sequencer_, cfg, shared_, top));
+    QWidget *tools = wallView->tools();
+    for (QPushButton *b : tools->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly))
+        wallTools_->addWidget(b);
+    tools->hide();
+    wallTools_->addSeparator();
+    wallTools_->addWidget(new SwitchesView(*sequencer_, cfg, shared_, top));
     connect(wallView, &CartWallView::droppedOnCart, this,
             [this](int n, const QMimeData &mime) { loader_->dropOnCart(n, mime); });
     connect(wallView, &CartWallView::cartClicked, this, [this](int n, bool ctrl) { firing_->bt_cart1Click(n, ctrl); });
