@@ -45,7 +45,13 @@ def walk(node, path, out):
         return
     here = path + [node.getRoleName() + (f" '{name}'" if name else "")]
     if role in CHECKED:
-        out.append((CHECKED[role], name.strip(), node.description or "", " > ".join(here[-3:])))
+        where = " > ".join(here[-3:])
+        try:  # where it is on the screen, to find a nameless one by eye
+            box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            where += f" at {box.x},{box.y} size {box.width}x{box.height}"
+        except Exception:
+            pass
+        out.append((CHECKED[role], name.strip(), node.description or "", where))
     for i in range(count):
         try:
             child = node.getChildAtIndex(i)
@@ -58,19 +64,25 @@ def walk(node, path, out):
 def main():
     deadline = time.monotonic() + WAIT
     app = find_app()
-    # The window is there some time after the application: wait for its controls.
+    # The window is there some time after the application, and fills in steps: walk until
+    # two walks in a row see the same controls.
     found = []
+    previous = -1
     while time.monotonic() < deadline:
         if app is None:
             app = find_app()
         if app is not None:
             found = []
             walk(app, [], found)
-            if len(found) > 50:
+            if found and len(found) == previous:
                 break
+            previous = len(found)
         time.sleep(0.5)
     if app is None:
         print(f"{APP}: not on the accessibility bus after {WAIT:.0f} s")
+        return 2
+    if not found:
+        print(f"{APP}: no buttons, check boxes, sliders or meters seen in {WAIT:.0f} s")
         return 2
     counts = {}
     nameless = []
