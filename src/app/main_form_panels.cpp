@@ -41,6 +41,8 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, 
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
     b->setText(text);
+    if (text.isEmpty())
+        b->setAccessibleName(hint);
     if (icon != QStyle::SP_CustomBase) {
         b->setIcon(parent->style()->standardIcon(icon));
         b->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
@@ -48,6 +50,24 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, 
     b->setAutoRaise(true);
     b->setMinimumHeight(33);
     return b;
+}
+
+// The controls Tab reaches inside `root`, in the order Tab takes them now.
+QList<QWidget *> tabStopsIn(QWidget *root)
+{
+    QList<QWidget *> stops;
+    if (root->focusPolicy() & Qt::TabFocus)
+        stops << root;
+    for (QWidget *w = root->nextInFocusChain(); w != root && root->isAncestorOf(w); w = w->nextInFocusChain())
+        if (w->focusPolicy() & Qt::TabFocus)
+            stops << w;
+    return stops;
+}
+
+void chainTabOrder(const QList<QWidget *> &stops)
+{
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 } // namespace
@@ -91,6 +111,7 @@ void TMainForm::buildTopBar(QFrame *bar)
     connect(speak, &QToolButton::clicked, this, [this] { announcer_->bt_clockClick(); });
     auto *cue = toolButton(bar, "bt_cue", QString(), QStringLiteral("Cue"), QStyle::SP_MediaVolume);
     cue->setCheckable(true);
+    cue->setAccessibleDescription(QStringLiteral("A click on a cart, a jingle or a list row then plays it in the cue window, not on air"));
     row->addWidget(cue);
     auto *log = toolButton(bar, "bt_log", QString(), QStringLiteral("View Log"), QStyle::SP_FileDialogDetailedView);
     log->setEnabled(false);
@@ -216,6 +237,15 @@ void TMainForm::buildPanels()
     vSplitter_->setSizes({745, 400});
 
     setCentralWidget(central);
+
+    // Tab reads the window as it is laid out: the tool bar left to right (the wall's tools
+    // and the switches are made after it), and the clock above the browser (placed after it).
+    QList<QWidget *> barStops;
+    for (int i = 0; i < wallTools_->count(); ++i)
+        if (QWidget *w = wallTools_->itemAt(i)->widget())
+            barStops += tabStopsIn(w);
+    chainTabOrder(barStops);
+    chainTabOrder(QList<QWidget *>{view2->volumeBar()} + tabStopsIn(clockPanel_));
 }
 
 void TMainForm::placeClock(QWidget *column)

@@ -120,6 +120,9 @@ BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *pare
     filter_->setAccessibleName(tr("Filter"));
     filter_->setPlaceholderText(tr("filter"));
     filter_->setClearButtonEnabled(true);
+    // The box's own clear button shows an icon only.
+    for (QToolButton *clear : filter_->findChildren<QToolButton *>())
+        clear->setAccessibleName(tr("Clear the filter"));
     auto *all = new QPushButton(QStringLiteral("Tudo"), filterRow_);
     all->setObjectName(QStringLiteral("bt_showall"));
     all->setToolTip(QStringLiteral("Mostra todos os arquivos"));

@@ -1,5 +1,7 @@
 #include "cart_wall_view.h"
 
+#include "carts/cart_spoken.h"
+
 #include "controls/bgr_color.h"
 #include "controls/click_label.h"
 #include "controls/drag_drop_button.h"
@@ -156,7 +158,6 @@ QWidget *CartWallView::makeCart(int n)
     button->number = n;
     button->mimeType = kMimeCart;
     button->setAcceptDrops(true);
-    button->setAccessibleName(QStringLiteral("Cart %1").arg(n));
     button->onDrop = [this, n](const QMimeData &mime) { emit droppedOnCart(n, mime); };
     button->onMouseMove = [this, n, button] {
         button->setFocus();
@@ -197,9 +198,20 @@ void CartWallView::config_letras(KeyLayout layout)
     for (int n = 1; n <= kCartsPerPage; ++n) {
         const QString label = cartKeyLabel(layout, n);
         panels_[n]->setText(label);
-        buttons_[n]->setAccessibleDescription(layout == KeyLayout::Numbers ? QString()
-                                                                           : QStringLiteral("Key %1").arg(label));
+        keys_[n] = layout == KeyLayout::Numbers ? QString() : label;
+        updateSpoken(n);
     }
+}
+
+void CartWallView::updateSpoken(int n)
+{
+    // Only on a change: each set is an event to every screen reader listening.
+    const CartSpoken spoken = spokenCart(n, wall_.cart(n), keys_[n]);
+    TorvParButton *b = buttons_[n];
+    if (b->accessibleName() != spoken.name)
+        b->setAccessibleName(spoken.name);
+    if (b->accessibleDescription() != spoken.description)
+        b->setAccessibleDescription(spoken.description);
 }
 
 void CartWallView::refresh()
@@ -216,6 +228,7 @@ void CartWallView::refresh()
         panels_[n]->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold; border: 1px solid #111;")
                                       .arg(panel.name(), text.name()));
         durations_[n]->setText(c.duration);
+        updateSpoken(n);
         finish_[n]->setText(c.finishText);
         finish_[n]->setVisible(c.finishVisible);
         finish_[n]->setStyleSheet(QStringLiteral("background: %1; color: black;").arg(colourCss(c.finishColour)));
@@ -223,6 +236,8 @@ void CartWallView::refresh()
     for (int p = 1; p <= kPages; ++p) {
         const PageButtonView &pb = wall_.pageButton(p);
         pages_[p]->setText(pb.caption);
+        if (const QString spoken = spokenPage(p, pb); pages_[p]->accessibleName() != spoken)
+            pages_[p]->setAccessibleName(spoken);
         pages_[p]->setFlat(pb.flat);
         pages_[p]->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold;")
                                      .arg(colourCss(pb.colour), colourCss(pb.fontColour)));

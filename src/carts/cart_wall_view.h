@@ -1,7 +1,8 @@
 #pragma once
 // The wall on screen: page buttons, the mode and script buttons, the total, and 24 carts
 // in three columns of eight (carts 1-8 down the first column). Each cart shows its number
-// panel, its button, its duration and, when forecast, its finish time.
+// panel, its button, its duration and, when forecast, its finish time; a screen reader
+// hears each cart's number, state, caption, duration and key.
 #include "carts/cart_wall.h"
 #include "carts/hotkeys.h"
 
@@ -44,12 +45,14 @@ private:
     QWidget *makeCart(int n);
     QWidget *makeTopRow();
     QWidget *makeTools();
+    void updateSpoken(int n);
 
     CartWall &wall_;
     std::array<TorvParButton *, kCartsPerPage + 1> buttons_{};
     std::array<ClickLabel *, kCartsPerPage + 1> panels_{};
     std::array<ClickLabel *, kCartsPerPage + 1> durations_{};
     std::array<QLineEdit *, kCartsPerPage + 1> finish_{};
+    std::array<QString, kCartsPerPage + 1> keys_{}; // empty in the numbers layout
     std::array<QPushButton *, kPages + 1> pages_{};
     QPushButton *eject_ = nullptr;
     QPushButton *colour_ = nullptr;

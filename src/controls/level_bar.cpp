@@ -1,5 +1,6 @@
 #include "level_bar.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 namespace qv {
@@ -9,10 +10,42 @@ constexpr int kSegments = 20;
 // Segment index where the yellow and the red bands begin.
 constexpr int kYellowFrom = 13;
 constexpr int kRedFrom = 17;
+
+// Without it a screen reader meets a nameless blank widget: this makes the meter a
+// read-only level with its value.
+class LevelBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit LevelBarAccessible(LevelBar *bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QVariant currentValue() const override { return static_cast<LevelBar *>(widget())->position(); }
+    void setCurrentValue(const QVariant &) override {}
+    QVariant maximumValue() const override { return 100; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 0; }
+};
+
+QAccessibleInterface *levelBarAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(LevelBar::staticMetaObject.className()))
+        return new LevelBarAccessible(static_cast<LevelBar *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 LevelBar::LevelBar(Qt::Orientation orientation, QWidget *parent) : QWidget(parent), orientation_(orientation)
 {
+    static const bool registered = [] {
+        QAccessible::installFactory(levelBarAccessible);
+        return true;
+    }();
+    Q_UNUSED(registered);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

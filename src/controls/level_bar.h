@@ -1,6 +1,7 @@
 #pragma once
 // A level meter 0..100 in three bands: green up to lime, olive to yellow, maroon to red.
-// Unlit segments show the band's dark colour, lit ones its bright colour.
+// Unlit segments show the band's dark colour, lit ones its bright colour. Screen readers
+// see a read-only level 0..100.
 #include <QWidget>
 
 namespace qv {

@@ -225,8 +225,11 @@ void JinglePadView::refresh()
         QPushButton *b = buttons_[n];
         const JingleButtonView &v = set_.button(n);
         const QString plain = plainCaption(v.caption);
+        // A missing file is said in words, not as the "<NOK> " mark the button shows.
         const QString name = plain.isEmpty() ? QStringLiteral("Jingle %1, empty").arg(n)
-                                             : QStringLiteral("Jingle %1: %2").arg(n).arg(plain);
+                             : set_.isNok(n)
+                                 ? QStringLiteral("Jingle %1, file missing: %2").arg(n).arg(plain.mid(6).trimmed())
+                                 : QStringLiteral("Jingle %1: %2").arg(n).arg(plain);
         if (b->accessibleName() != name) {
             b->setText(v.caption);
             b->setToolTip(plain);

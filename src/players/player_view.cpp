@@ -25,11 +25,13 @@ QString named(const char *base, int n)
 
 } // namespace
 
-QToolButton *PlayerView::button(const char *base, const QString &hint, int icon)
+QToolButton *PlayerView::button(const char *base, const QString &hint, int icon, const QString &spoken)
 {
     auto *b = new QToolButton(this);
     b->setObjectName(named(base, player_.traits.n));
     b->setToolTip(hint);
+    // The icons carry no text: a screen reader needs the action and which player it is.
+    b->setAccessibleName(QStringLiteral("%1, channel %2").arg(spoken).arg(player_.traits.n));
     b->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
     b->setCheckable(true);
     b->setAutoRaise(false);
@@ -52,6 +54,7 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
     title->setFont(tf);
     title->setStyleSheet(QStringLiteral("color: #ffd54a; background: #101318; padding: 2px 6px;"));
     title->setMinimumHeight(30);
+    title->setAccessibleDescription(QStringLiteral("Title on channel %1; a click ends it").arg(n));
     title_ = title;
 
     QFont timeFont = font();
@@ -76,6 +79,8 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
     bar_->setObjectName(n == 1 ? QStringLiteral("pbPosition") : QStringLiteral("pbPosition2"));
     bar_->setToolTip(QStringLiteral("click para avançar ou retroceder a reprodução do áudio."));
     bar_->setFixedHeight(14);
+    bar_->setAccessibleName(QStringLiteral("Position, channel %1").arg(n));
+    bar_->setAccessibleDescription(QStringLiteral("Click to move the playback forward or back"));
     bar_->setStyleSheet(QStringLiteral("QProgressBar { background: white; border: 1px solid #555; }"
                                        "QProgressBar::chunk { background: #2f7de1; }"));
     hover_ = new QLabel(bar_);
@@ -93,10 +98,13 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
     meterRight_->setObjectName(QStringLiteral("VrIndicator%1%2").arg(n).arg(2));
     for (LevelBar *m : {meterLeft_, meterRight_})
         m->setFixedWidth(9);
+    meterLeft_->setAccessibleName(QStringLiteral("Level left, channel %1").arg(n));
+    meterRight_->setAccessibleName(QStringLiteral("Level right, channel %1").arg(n));
 
     volume_ = new VolumeBar;
     volume_->setObjectName(n == 1 ? QStringLiteral("trackVolume") : QStringLiteral("trackVolume2"));
     volume_->setRange(0, 100);
+    volume_->setAccessibleName(QStringLiteral("Volume, channel %1").arg(n));
     connect(volume_, &QSlider::valueChanged, this, [this](int v) {
         if (!refreshing_)
             player_.trackVolumeChange(v);
@@ -104,14 +112,17 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
 
     connect(volume_, &VolumeBar::released, this, &PlayerView::volumeReleased);
 
-    play_ = button("bt_play", QStringLiteral("play"), QStyle::SP_MediaPlay);
-    pause_ = button("bt_pause", QStringLiteral("pause"), QStyle::SP_MediaPause);
-    stop_ = button("bt_stop", n == 2 ? QStringLiteral("stop") : QString(), QStyle::SP_MediaStop);
-    back_ = button("bt_back", QStringLiteral("backward"), QStyle::SP_MediaSeekBackward);
-    step_ = button("bt_step", QStringLiteral("forward"), QStyle::SP_MediaSeekForward);
-    next_bt_ = button("bt_next", QStringLiteral("next"), QStyle::SP_MediaSkipForward);
-    eject_ = button("bt_eject", QStringLiteral("eject"), QStyle::SP_ArrowUp);
-    repeat_ = button("bt_repeat", QStringLiteral("repeat"), QStyle::SP_BrowserReload);
+    play_ = button("bt_play", QStringLiteral("play"), QStyle::SP_MediaPlay, QStringLiteral("Play"));
+    pause_ = button("bt_pause", QStringLiteral("pause"), QStyle::SP_MediaPause, QStringLiteral("Pause"));
+    stop_ = button("bt_stop", n == 2 ? QStringLiteral("stop") : QString(), QStyle::SP_MediaStop, QStringLiteral("Stop"));
+    back_ = button("bt_back", QStringLiteral("backward"), QStyle::SP_MediaSeekBackward, QStringLiteral("Back 5 seconds"));
+    step_ = button("bt_step", QStringLiteral("forward"), QStyle::SP_MediaSeekForward, QStringLiteral("Forward 5 seconds"));
+    next_bt_ = button("bt_next", QStringLiteral("next"), QStyle::SP_MediaSkipForward, QStringLiteral("Next"));
+    eject_ = button("bt_eject", QStringLiteral("eject"), QStyle::SP_ArrowUp, QStringLiteral("Eject"));
+    repeat_ = button("bt_repeat", QStringLiteral("repeat"), QStyle::SP_BrowserReload, QStringLiteral("Repeat"));
+    next_bt_->setAccessibleDescription(QStringLiteral("Ends the item playing"));
+    eject_->setAccessibleDescription(QStringLiteral("Takes the item out of the player"));
+    repeat_->setAccessibleDescription(QStringLiteral("Plays the item again from the start when it ends"));
     step_->setCheckable(false);
     next_bt_->setCheckable(false);
     connect(play_, &QToolButton::clicked, this, [this] { player_.bt_playClick(); refresh(); });

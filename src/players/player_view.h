@@ -35,7 +35,7 @@ signals:
     void volumeReleased();
 
 private:
-    QToolButton *button(const char *base, const QString &hint, int icon);
+    QToolButton *button(const char *base, const QString &hint, int icon, const QString &spoken);
 
     Player &player_;
     ElidedClickLabel *title_ = nullptr;

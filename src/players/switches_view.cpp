@@ -14,9 +14,10 @@ SwitchesView::SwitchesView(Sequencer &seq, const AppSettings &cfg, const PlayerS
     auto *h = new QHBoxLayout(this);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    auto box = [&](const char *name, const QString &caption, void (Sequencer::*handler)(bool)) {
+    auto box = [&](const char *name, const QString &caption, void (Sequencer::*handler)(bool), const QString &description) {
         auto *b = new QCheckBox(caption, this);
         b->setObjectName(QString::fromLatin1(name));
+        b->setAccessibleDescription(description);
         QFont f = b->font();
         f.setBold(true);
         b->setFont(f);
@@ -27,20 +28,27 @@ SwitchesView::SwitchesView(Sequencer &seq, const AppSettings &cfg, const PlayerS
         h->addWidget(b);
         return b;
     };
-    mix_ = box("CHK_MIX", QStringLiteral("MIX1+2"), &Sequencer::CHK_MIXClick);
-    fade_ = box("chk_fade", QStringLiteral("FADE"), &Sequencer::chk_fadeClick);
-    auto_ = box("chk_auto", QStringLiteral("AUTO"), &Sequencer::CHK_AUTOClick);
+    mix_ = box("CHK_MIX", QStringLiteral("MIX1+2"), &Sequencer::CHK_MIXClick,
+               QStringLiteral("The next item starts before the current one ends, so the two overlap"));
+    fade_ = box("chk_fade", QStringLiteral("FADE"), &Sequencer::chk_fadeClick,
+                QStringLiteral("Items fade in at the start and out at the end and at a stop"));
+    auto_ = box("chk_auto", QStringLiteral("AUTO"), &Sequencer::CHK_AUTOClick,
+                QStringLiteral("At the end of an item the next cart of the page plays on the other player"));
     infinity_ = new QLabel(QStringLiteral("∞"), this);
     infinity_->setObjectName(QStringLiteral("img_infinito"));
     infinity_->setToolTip(QStringLiteral("the sequence runs round the page"));
+    infinity_->setAccessibleName(QStringLiteral("The sequence runs round the page"));
     infinity_->setStyleSheet(QStringLiteral("color: #ffd54a; font-size: 18px; font-weight: bold;"));
     h->addWidget(infinity_);
-    stopAndPlay_ = box("ck_stop_and_play", QStringLiteral("Play2=Stop1"), &Sequencer::ck_stop_and_playClick);
+    stopAndPlay_ = box("ck_stop_and_play", QStringLiteral("Play2=Stop1"), &Sequencer::ck_stop_and_playClick,
+                       QStringLiteral("Firing a cart while one player plays stops that player"));
     mic_ = new QToolButton(this);
     mic_->setObjectName(QStringLiteral("bt_mic"));
     mic_->setText(QStringLiteral("MIC"));
     mic_->setToolTip(QStringLiteral("Microphone: lower both players"));
     mic_->setCheckable(true);
+    mic_->setAccessibleName(QStringLiteral("Microphone"));
+    mic_->setAccessibleDescription(QStringLiteral("Lowers both players while on"));
     mic_->setMinimumSize(48, 30);
     connect(mic_, &QToolButton::clicked, this, [this] { seq_.bt_micClick(); });
     h->addWidget(mic_);

@@ -110,7 +110,7 @@ TEST_F(KeysLanguageTest, KeysFireCartsThroughTheClickGuardAndLabelTheWall)
     form->findChild<QWidget *>("bt_cart9")->setFocus();
     tap(Qt::Key_Up);
     EXPECT_EQ(form->wall().page, 3);
-    EXPECT_EQ(form->findChild<QWidget *>("bt_cart9")->accessibleName(), "Cart 9");
+    EXPECT_EQ(form->findChild<QWidget *>("bt_cart9")->accessibleName(), "Cart 9, empty");
     EXPECT_EQ(form->findChild<QWidget *>("bt_cart9")->accessibleDescription(), "Key F9");
     dialogs.answers = {true};
     form->close();

@@ -2,11 +2,16 @@
 // their own toggle; screen readers hear each button's number and caption.
 #include "jingles/jingle_pad_view.h"
 #include "jingles/jingle_loading.h"
+#include "carts/cart_page.h"
+#include "carts/cart_row.h"
+#include "carts/script_file.h"
 #include "support/sim_studio.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace qv::test {
 namespace {
@@ -38,6 +43,21 @@ TEST(PadView, ButtonsShowWhatPlaysAndNameThemselves)
 
     EXPECT_EQ(view.jingleButton(3)->accessibleName(), "Jingle 3: [00:02] id & co");
     EXPECT_EQ(view.jingleButton(4)->accessibleName(), "Jingle 4, empty");
+}
+
+TEST(PadView, AButtonWhoseFileIsMissingSaysSoInWords)
+{
+    SimStudio s;
+    ManualTicker timer;
+    JingleSet set(s.cfg, s.dialogs, s.dir.path() + "/quelvora.ini");
+    JinglePlayer player(set, s.engine, s.channels, *s.wall, s.cfg, s.dialogs, s.clock, timer);
+    PageTable t = createCartPage();
+    writeCartRow(t, 2, CartRow::media(2, s.dir.path(), "gone & lost.mp3", "00:03", 3000, {}, {}, 0));
+    const QString path = s.dir.path() + "/set.rot";
+    ASSERT_TRUE(writeScriptFile(path, t).ok);
+    ASSERT_TRUE(set.Carrega_Jingles(path));
+    JinglePadView view(set, player);
+    EXPECT_EQ(view.jingleButton(2)->accessibleName(), "Jingle 2, file missing: " + s.dir.path() + "/gone & lost.mp3");
 }
 
 } // namespace
