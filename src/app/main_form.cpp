@@ -277,7 +277,7 @@ void TMainForm::LoadSettings()
         const int total = std::max(cfg.width, cfg.width_P1L + 370);
         vSplitter_->setSizes({cfg.width_P1L, total - cfg.width_P1L - vSplitter_->handleWidth()});
         // The stored left panel gives the share of the width the layout keeps.
-        layout_.largurap1 = double(cfg.width_P1L) / std::max(1, size.width());
+        layout_.largurap1 = double(cfg.width_P1L) / std::max(1, std::max(cfg.width, cfg.width_P1L));
         layout_.largura = layout_.altura = 0;
     }
 

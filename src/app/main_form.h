@@ -140,7 +140,7 @@ private:
     void wireConfigDialog();
     void checkAudio();
     void buildPanels();
-    void buildTopBar(QFrame *bar);
+    void buildTopBar(class TOrv_GridPanelGradiente *bar);
     void createTimers();
     void requestEnd(const QString &message);
     void installHotkeys();
@@ -193,6 +193,7 @@ private:
     bool settingsWritable_ = true; // what the start-up check of the settings file found
     QSplitter *vSplitter_ = nullptr;
     QToolBar *wallTools_ = nullptr;
+    QHBoxLayout *topRow_ = nullptr;
     QSplitter *hSplitter_ = nullptr;
     WindowLayout layout_;
     PlayerView *playerView1_ = nullptr, *playerView2_ = nullptr;

@@ -42,8 +42,13 @@ void TMainForm::FormResize()
 {
     auto *left = findChild<QWidget *>(QStringLiteral("B_Panel_Esquerdo"));
     auto *footer = findChild<QWidget *>(QStringLiteral("C_Panel_Rodape"));
-    if (!left || !footer || !vSplitter_)
+    if (!left || !footer || !vSplitter_ || !isVisible())
         return;
+    // The window's own layout places the splitter after this event: measure once it has.
+    if (std::abs(vSplitter_->width() - width()) > 2) {
+        QMetaObject::invokeMethod(this, &TMainForm::FormResize, Qt::QueuedConnection);
+        return;
+    }
     // 1.
     const std::optional<int> leftWidth = layout_.leftWidthFor(size());
     if (!leftWidth)
@@ -54,7 +59,7 @@ void TMainForm::FormResize()
     // 2.
     applyLayoutFonts(layout_.fontsFor(left->size()));
     // 3.
-    layout_.storePass(size(), left->size(), footer->height());
+    layout_.storePass(size(), left->size(), footer->height(), left->width() > *leftWidth);
     // 5. A size the operator chose for the jingles wins.
     if (jinglePad_ && cfg.jinglesize > 0)
         jinglePad_->setButtonFontSize(cfg.jinglesize);

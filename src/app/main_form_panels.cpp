@@ -7,6 +7,7 @@
 #include "carts/cart_wall_view.h"
 #include "players/player_view.h"
 #include "players/switches_view.h"
+#include "controls/gradient_grid_panel.h"
 #include "controls/volume_bar.h"
 #include "jingles/jingle_pad_view.h"
 #include "clock/clock_panel.h"
@@ -72,9 +73,12 @@ void chainTabOrder(const QList<QWidget *> &stops)
 
 } // namespace
 
-void TMainForm::buildTopBar(QFrame *bar)
+void TMainForm::buildTopBar(TOrv_GridPanelGradiente *bar)
 {
-    auto *row = new QHBoxLayout(bar);
+    auto *row = new QHBoxLayout;
+    topRow_ = row;
+    bar->grid()->setContentsMargins(0, 0, 0, 0);
+    bar->grid()->addLayout(row, 0, 0);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(4);
 
@@ -94,6 +98,10 @@ void TMainForm::buildTopBar(QFrame *bar)
     wallTools_->setFloatable(false);
     wallTools_->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: none; spacing: 3px; }"));
     row->addWidget(wallTools_, 1);
+    if (auto *more = wallTools_->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setAccessibleName(QStringLiteral("More tools"));
+        more->setToolTip(QStringLiteral("More tools"));
+    }
 
     // Red while a sound card is missing, naming it; hidden otherwise.
     outputMarker_ = new QLabel(bar);
@@ -136,7 +144,16 @@ void TMainForm::buildPanels()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    QFrame *top = panel("A_Panel_Top", central);
+    // The highlight fading into midnight blue in the upper half, midnight blue below.
+    auto *top = new TOrv_GridPanelGradiente(central);
+    top->setObjectName(QStringLiteral("A_Panel_Top"));
+    constexpr BgrColor kMidnightBlue = 0x701919;
+    top->setColor1_Start(fromQColor(QApplication::palette().color(QPalette::Highlight)));
+    top->setColor2_Center(kMidnightBlue);
+    top->setColor3_Center(kMidnightBlue);
+    top->setColor4_End(kMidnightBlue);
+    top->setColorGradient(true);
+    top->setColorGradientDirection(Qt::Vertical);
     top->setFixedHeight(41);
     buildTopBar(top);
     column->addWidget(top);
@@ -210,12 +227,21 @@ void TMainForm::buildPanels()
     auto *rightRow = new QHBoxLayout(right);
     rightRow->setContentsMargins(0, 0, 0, 0);
     rightRow->setSpacing(0);
-    QFrame *volumes = panel("Panel_central", right);
+    // The volume column and the volume area in it: silver at the edges, grey in the middle.
+    auto *volumes = new TOrv_GridPanelGradiente(right);
+    volumes->setObjectName(QStringLiteral("Panel_central"));
+    volumes->setColorGradient(true);
+    volumes->setColorGradientDirection(Qt::Horizontal);
     volumes->setFixedWidth(64);
-    auto *volumeRow = new QHBoxLayout(volumes);
-    volumeRow->setContentsMargins(4, 8, 4, 8);
-    volumeRow->addWidget(view1->volumeBar());
-    volumeRow->addWidget(view2->volumeBar());
+    volumes->grid()->setContentsMargins(0, 0, 0, 0);
+    auto *volumeArea = new TOrv_GridPanelGradiente(volumes);
+    volumeArea->setObjectName(QStringLiteral("Orv_GPG_volumes"));
+    volumeArea->setColorGradient(true);
+    volumeArea->setColorGradientDirection(Qt::Horizontal);
+    volumeArea->grid()->setContentsMargins(4, 8, 4, 8);
+    volumeArea->grid()->addWidget(view1->volumeBar(), 0, 0);
+    volumeArea->grid()->addWidget(view2->volumeBar(), 0, 1);
+    volumes->grid()->addWidget(volumeArea, 0, 0);
     rightRow->addWidget(volumes);
     QFrame *browser = panel("Panel_Direito", right);
     browser->setMinimumWidth(300);
@@ -241,9 +267,16 @@ void TMainForm::buildPanels()
     // Tab reads the window as it is laid out: the tool bar left to right (the wall's tools
     // and the switches are made after it), and the clock above the browser (placed after it).
     QList<QWidget *> barStops;
-    for (int i = 0; i < wallTools_->count(); ++i)
-        if (QWidget *w = wallTools_->itemAt(i)->widget())
+    for (int i = 0; i < topRow_->count(); ++i) {
+        QWidget *w = topRow_->itemAt(i)->widget();
+        if (w == wallTools_) {
+            for (QAction *a : wallTools_->actions())
+                if (QWidget *item = wallTools_->widgetForAction(a))
+                    barStops += tabStopsIn(item);
+        } else if (w) {
             barStops += tabStopsIn(w);
+        }
+    }
     chainTabOrder(barStops);
     chainTabOrder(QList<QWidget *>{view2->volumeBar()} + tabStopsIn(clockPanel_));
 }

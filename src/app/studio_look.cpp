@@ -31,8 +31,7 @@ void applyStudioLook(QApplication &app)
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 124, 132));
     app.setPalette(p);
     app.setStyleSheet(QStringLiteral(
-        "#A_Panel_Top { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3a4150, stop:1 #23272f); }"
-        "#A_Panel_Displays, #C_Panel_Rodape, #Panel_central { background: #1b1e25; }"
+        "#A_Panel_Displays, #C_Panel_Rodape { background: #1b1e25; }"
         "QSplitter::handle { background: #4a5262; }"));
 }
 

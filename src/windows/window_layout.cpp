@@ -46,12 +46,13 @@ std::optional<int> WindowLayout::leftWidthFor(QSize window) const
     return int(std::lround(window.width() * largurap1));
 }
 
-void WindowLayout::storePass(QSize window, QSize leftPanel, int footerHeight)
+void WindowLayout::storePass(QSize window, QSize leftPanel, int footerHeight, bool leftAtMinimum)
 {
     altura = window.height();
     largura = window.width();
     alturap1 = leftPanel.height() > 0 ? double(window.height()) / leftPanel.height() : 0;
-    largurap1 = window.width() > 0 ? double(leftPanel.width()) / window.width() : 0;
+    if (!leftAtMinimum || largurap1 <= 0)
+        largurap1 = window.width() > 0 ? double(leftPanel.width()) / window.width() : 0;
     altura_C_Panel_Rodape = footerHeight;
 }
 

@@ -28,8 +28,10 @@ public:
     // The window's size changed: the left panel's new width, or nothing when the size is
     // the one of the last pass.
     std::optional<int> leftWidthFor(QSize window) const;
-    // After the panels took their places: the proportions to keep from now on.
-    void storePass(QSize window, QSize leftPanel, int footerHeight);
+    // After the panels took their places: the proportions to keep from now on. A left panel
+    // held at its minimum on a small window keeps the share it had, so a larger window
+    // later does not inherit a share nobody chose.
+    void storePass(QSize window, QSize leftPanel, int footerHeight, bool leftAtMinimum = false);
 
     // The vertical splitter moved: new fonts, unless the left panel is back at its design size.
     // The share of the width is left as it was, so the next resize restores it.

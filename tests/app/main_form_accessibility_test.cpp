@@ -45,7 +45,7 @@ protected:
         ctx->engineConfig.manual = true;
         ctx->run_ok = true;
         form = std::make_unique<qv::TMainForm>(*ctx);
-        qv::createSecondaryWindows(*ctx, {form->engine(), form->channels(), form->cfg, form.get()});
+        qv::createSecondaryWindows(*ctx, {form->engine(), form->channels(), form->cfg, form.get(), &form->shared()});
         form->present();
         QApplication::processEvents();
     }
@@ -155,6 +155,9 @@ QStringList tabChain(QWidget *window)
 TEST_F(AccessibilityTest, TabGoesRoundTheWindowInReadingOrder)
 {
     start("[Config]\npri_vez=0\n");
+    // Wide enough for the whole tool bar: on a narrow window part of it waits behind its » button.
+    form->resize(1600, 900);
+    QApplication::processEvents();
     const QStringList chain = tabChain(form.get());
     // Top bar left to right, the two players, the wall, the jingle pad, the volume column,
     // the clock and the browser.

@@ -83,6 +83,9 @@ TEST(WindowLayout, AResizeAfterASplitterMoveRestoresTheShare)
     l.storePass(QSize(1600, 800), QSize(931, 732), 91);
     EXPECT_DOUBLE_EQ(l.largurap1, 931.0 / 1600);
     EXPECT_DOUBLE_EQ(l.alturap1, 800.0 / 732);
+    // On a small window the panel stops at its minimum: the share stays for the next resize.
+    l.storePass(QSize(900, 600), QSize(600, 532), 91, true);
+    EXPECT_DOUBLE_EQ(l.largurap1, 931.0 / 1600);
 }
 
 } // namespace

@@ -1,0 +1,93 @@
+// The main window's proportions on real widgets: fonts follow the left panel, a moved
+// splitter does not change the share of the width a resize gives back.
+#include "app/app_context.h"
+#include "app/main_form.h"
+#include "carts/cart_wall_view.h"
+#include "jingles/jingle_pad_view.h"
+#include "players/player_view.h"
+#include "support/fake_dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainLayout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        paths.programFolder = "/opt/quelvora/";
+        paths.settingsFolder = dir.path() + "/cfg/";
+        paths.dataFolder = dir.path() + "/data/";
+        paths.musicFolder = dir.path() + "/";
+        QDir().mkpath(paths.settingsFolder);
+        QFile f(paths.settingsFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Config]\npri_vez=0\n[Size]\nwidth=1280\nheight=668\nwidth_P1L=745\n");
+        f.close();
+        ctx = std::make_unique<qv::AppContext>(paths, dialogs, clock);
+        ctx->engineConfig.manual = true;
+        ctx->run_ok = true;
+        form = std::make_unique<qv::TMainForm>(*ctx);
+        qv::createSecondaryWindows(*ctx, {form->engine(), form->channels(), form->cfg, form.get(), &form->shared()});
+        form->present();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        dialogs.answers = {true};
+        form->close();
+        form.reset();
+        QApplication::processEvents();
+    }
+    void resizeTo(int w, int h)
+    {
+        form->resize(w, h);
+        QApplication::processEvents();
+    }
+    QWidget *left() const { return form->findChild<QWidget *>("B_Panel_Esquerdo"); }
+
+    QTemporaryDir dir;
+    qv::AppPaths paths;
+    qv::test::FakeDialogs dialogs;
+    qv::ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 0))};
+    std::unique_ptr<qv::AppContext> ctx;
+    std::unique_ptr<qv::TMainForm> form;
+};
+
+TEST_F(MainLayout, TwiceTheDesignSizeDoublesTheTitle)
+{
+    resizeTo(1280, 668);
+    const int design = form->playerView(1)->titleFontSize();
+    resizeTo(2560, 1336);
+    ASSERT_NEAR(left()->width(), 1490, 2);
+    const int doubled = form->playerView(1)->titleFontSize();
+    EXPECT_EQ(doubled, 2 * design);
+    EXPECT_EQ(form->playerView(2)->titleFontSize(), doubled);
+    EXPECT_EQ(form->cartWallView()->cartFontSize(), doubled - 2);
+    // The jingles keep the size the operator chose with Font + / Font -.
+    ASSERT_GT(form->cfg.jinglesize, 0);
+    EXPECT_EQ(form->jinglePad()->buttonFontSize(), form->cfg.jinglesize);
+    // Back to the design size: back to the design fonts.
+    resizeTo(1280, 668);
+    EXPECT_EQ(form->playerView(1)->titleFontSize(), design);
+}
+
+TEST_F(MainLayout, AResizeAfterASplitterMoveGivesTheLeftPanelItsShareBack)
+{
+    resizeTo(1400, 700);
+    const double share = double(left()->width()) / form->width();
+    auto *splitter = form->findChild<QSplitter *>("BC_VSplitter");
+    const QList<int> sizes = splitter->sizes();
+    splitter->setSizes({sizes[0] + 150, sizes[1] - 150});
+    form->BC_VSplitterMoved();
+    EXPECT_GT(left()->width(), int(share * form->width()) + 100);
+    resizeTo(1500, 760);
+    EXPECT_NEAR(left()->width(), share * 1500, 2);
+}
+
+} // namespace
