@@ -3,6 +3,7 @@
 #include "carts/cart_spoken.h"
 
 #include "controls/bgr_color.h"
+#include "controls/text_contrast.h"
 #include "controls/click_label.h"
 #include "controls/drag_drop_button.h"
 #include "controls/torv_par_button.h"
@@ -149,7 +150,8 @@ QWidget *CartWallView::makeCart(int n)
     button->setFlat(true);
     button->setHotColor(clLime);
     button->setMouseTracking(true);
-    button->setMinimumHeight(38);
+    // Small enough that the duration line below always has its own room.
+    button->setMinimumHeight(18);
     button->setToolTip(wall_.cart(n).hint);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     QFont bf(QStringLiteral("Arial"));
@@ -176,6 +178,10 @@ QWidget *CartWallView::makeCart(int n)
     duration->setToolTip(QStringLiteral("click direito p/ apagar"));
     duration->onRightRelease = [this, n] { wall_.lbl_duracao_1MouseUp(n); };
     duration->setStyleSheet(QStringLiteral("color: #cfd8e3;"));
+    QFont df = duration->font();
+    df.setPointSize(9);
+    duration->setFont(df);
+    duration->setFixedHeight(QFontMetrics(df).height());
     durations_[n] = duration;
     bottom->addWidget(duration);
     bottom->addStretch(1);
@@ -224,7 +230,7 @@ void CartWallView::refresh()
         b->setColor(c.colour);
         b->setFontColor(c.fontColour);
         const QColor panel = toQColor(c.panelColour);
-        const QColor text = panel.lightness() > 140 ? Qt::black : Qt::white;
+        const QColor text = readableTextOn(panel);
         panels_[n]->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold; border: 1px solid #111;")
                                       .arg(panel.name(), text.name()));
         durations_[n]->setText(c.duration);
@@ -239,8 +245,9 @@ void CartWallView::refresh()
         if (const QString spoken = spokenPage(p, pb); pages_[p]->accessibleName() != spoken)
             pages_[p]->setAccessibleName(spoken);
         pages_[p]->setFlat(pb.flat);
+        const QColor pageFill = toQColor(pb.colour);
         pages_[p]->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold;")
-                                     .arg(colourCss(pb.colour), colourCss(pb.fontColour)));
+                                     .arg(pageFill.name(), readableTextOn(pageFill, toQColor(pb.fontColour)).name()));
     }
     const QString modeOff = QStringLiteral("padding: 2px 6px;");
     const QString modeOn = modeOff + QStringLiteral("background: %1; color: black;").arg(colourCss(kModeShading));

@@ -1,6 +1,7 @@
 #include "controls/torv_par_button.h"
 
 #include "controls/cart_button_look.h"
+#include "controls/text_contrast.h"
 
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -81,7 +82,8 @@ void TorvParButton::paintEvent(QPaintEvent *)
 
     if (plan.drawCaption) {
         p.setFont(font());
-        p.setPen(toQColor(m_fontColor, pal));
+        // The caption's own colour unless it would not read on the state colour under it.
+        p.setPen(readableTextOn(toQColor(m_color, pal), toQColor(m_fontColor, pal)));
         p.setClipRect(plan.textRect);
         for (const CaptionLine &line : layoutCaption(captionDisplayText(text()), font(), plan.textRect))
             p.drawText(line.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line.text);

@@ -1,5 +1,7 @@
 #include "jingles/jingle_pad_view.h"
 
+#include "controls/text_contrast.h"
+
 #include "controls/bgr_color.h"
 #include "controls/drag_drop_button.h"
 #include "controls/volume_bar.h"
@@ -241,7 +243,7 @@ void JinglePadView::refresh()
         const QString style =
             QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %3; padding: 1px 3px; text-align: left; }"
                            "QPushButton:checked { background: #d01010; color: white; border-color: white; }")
-                .arg(fill.name(), fill.lightness() > 110 ? QStringLiteral("black") : QStringLiteral("white"),
+                .arg(fill.name(), readableTextOn(fill).name(),
                      toQColor(player_.borderColour(n)).name());
         if (style != styles_[n]) {
             styles_[n] = style;
