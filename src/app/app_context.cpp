@@ -8,7 +8,7 @@
 #include "reports/spin_report_window.h"
 #include "windows/config_dialog.h"
 #include "windows/cue_window.h"
-#include "windows/shell_window.h"
+#include "windows/expand_panel.h"
 #include "windows/tag_editor.h"
 #include "windows/video_screen.h"
 #include "windows/video_window.h"

@@ -10,13 +10,13 @@
 #include "i18n/message_catalogue.h"
 #include "windows/config_dialog.h"
 #include "windows/cue_window.h"
+#include "windows/expand_panel.h"
 #include "windows/video_window.h"
 #include "video/video_player.h"
 #include "players/switches_view.h"
 #include "clock/announcer_wiring.h"
 #include "clock/clock_panel.h"
 #include "reports/log_viewer.h"
-#include "windows/shell_window.h"
 
 #include <QCloseEvent>
 #include <QDialog>

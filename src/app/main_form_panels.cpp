@@ -11,6 +11,7 @@
 #include "controls/volume_bar.h"
 #include "jingles/jingle_pad_view.h"
 #include "clock/clock_panel.h"
+#include "windows/expand_panel.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -124,6 +125,15 @@ void TMainForm::buildTopBar(TOrv_GridPanelGradiente *bar)
     auto *log = toolButton(bar, "bt_log", QString(), QStringLiteral("View Log"), QStyle::SP_FileDialogDetailedView);
     log->setEnabled(false);
     row->addWidget(log);
+    auto *expand = toolButton(bar, "bt_ajuste", QString(), QStringLiteral("Expand form"), QStyle::SP_TitleBarMaxButton);
+    row->addWidget(expand);
+    connect(expand, &QToolButton::clicked, this, [this, expand] {
+        if (!ctx_.Form_ajuste)
+            return;
+        expand->setEnabled(false);
+        ctx_.Form_ajuste->onClosed = [expand] { expand->setEnabled(true); };
+        ctx_.Form_ajuste->showFor(this);
+    });
     auto *config = toolButton(bar, "bt_config", QString(), QStringLiteral("Settings"), QStyle::SP_FileDialogContentsView);
     row->addWidget(config);
     auto *exit = toolButton(bar, "bt_exit", QString(), QStringLiteral("Exit"), QStyle::SP_DialogCloseButton);

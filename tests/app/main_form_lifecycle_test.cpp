@@ -10,7 +10,6 @@
 #include "windows/config_dialog.h"
 #include "reports/log_viewer.h"
 #include "reports/spin_report_window.h"
-#include "windows/shell_window.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,11 +8,11 @@
 #include "support/fake_dialogs.h"
 #include "windows/config_dialog.h"
 #include "windows/cue_window.h"
+#include "windows/expand_panel.h"
 #include "windows/video_screen.h"
 #include "windows/video_window.h"
 #include "reports/log_viewer.h"
 #include "reports/spin_report_window.h"
-#include "windows/shell_window.h"
 #include "windows/tag_editor.h"
 
 #include <QLabel>
