@@ -18,6 +18,7 @@
 #include "clock/clock_panel.h"
 #include "reports/log_viewer.h"
 
+#include <cmath>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QCursor>
@@ -265,6 +266,15 @@ void TMainForm::LoadSettings()
     QSize size(cfg.width, cfg.height);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
+        // A first run has no size of its own yet: the design, scaled to the screen.
+        if (!ini.hasKey(QStringLiteral("Size"), QStringLiteral("width"))) {
+            size = initialWindowSize(screen->geometry().height(), avail.size());
+            cfg.width = size.width();
+            cfg.height = size.height();
+            cfg.width_P1L = int(std::lround(size.width() * 745.0 / 1280.0));
+            cfg.left = avail.left();
+            cfg.top = avail.top();
+        }
         size = size.boundedTo(avail.size());
     }
     resize(size);

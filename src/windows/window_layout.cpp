@@ -14,6 +14,15 @@ int roundHalfEven(double v)
 
 } // namespace
 
+QSize initialWindowSize(int screenHeight, const QSize &workArea)
+{
+    const QSize design(1280, 668);
+    if (screenHeight == 720 || workArea.height() == design.height() || workArea.height() <= 0)
+        return design.boundedTo(workArea.isValid() ? workArea : design);
+    const double factor = double(workArea.height()) / design.height();
+    return QSize(int(std::lround(design.width() * factor)), int(std::lround(design.height() * factor))).boundedTo(workArea);
+}
+
 void WindowLayout::FormCreate(QSize window, QSize leftPanel, int footerHeight, double titleFont)
 {
     largorig = leftPanel.width();

@@ -14,6 +14,11 @@ struct LayoutFonts {
     bool operator==(const LayoutFonts &) const = default;
 };
 
+// The window a first run opens with: the design size, scaled so its height fills the
+// work area (nothing on a 720-line screen, which the design was made for), never larger
+// than the work area. Logical pixels: a 200 % desktop gets the same layout, sharper.
+QSize initialWindowSize(int screenHeight, const QSize &workArea);
+
 class WindowLayout {
 public:
     // The design: the left panel's size and the title font when the window was made.

@@ -88,4 +88,23 @@ TEST(WindowLayout, AResizeAfterASplitterMoveRestoresTheShare)
     EXPECT_DOUBLE_EQ(l.largurap1, 931.0 / 1600);
 }
 
+TEST(WindowLayout, FirstRunWindowFollowsTheWorkArea)
+{
+    struct Case {
+        const char *name;
+        int screenHeight;
+        QSize workArea, expected;
+    };
+    const Case cases[] = {
+        {"720-line screen: the design as it is", 720, {1280, 680}, {1280, 668}},
+        {"1080p with a 40-line panel", 1080, {1920, 1040}, {1920, 1040}}, // 1993 wide, held to the screen
+        {"1366 x 768 laptop", 768, {1366, 728}, {1366, 728}},
+        {"4:3 screen 1024 x 768", 768, {1024, 740}, {1024, 740}},
+        {"tall portrait screen", 1920, {1080, 1880}, {1080, 1880}},
+        {"work area of the design height", 900, {1600, 668}, {1280, 668}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(qv::initialWindowSize(c.screenHeight, c.workArea), c.expected) << c.name;
+}
+
 } // namespace
