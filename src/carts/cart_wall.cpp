@@ -106,7 +106,7 @@ void CartWall::muda_pagina(int nova_pag)
         carts_[cur_cart].panelColour = clLime;
     // 1. A mode that is on shades the new page too. Done after the repaint, which would
     //    otherwise give every panel the idle colour again while the mode stays on.
-    if (ejectMode || colourMode || cueMode)
+    if (ejectMode || colourModeShown || cueMode)
         applyModeOn();
     emit changed();
 }
@@ -320,6 +320,7 @@ void CartWall::bt_ejectClick()
 void CartWall::bt_colorClick()
 {
     colourMode = !colourMode;
+    colourModeShown = colourMode;
     colourMode ? applyModeOn() : applyModeOff();
     emit changed();
 }

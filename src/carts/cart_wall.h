@@ -72,6 +72,9 @@ public:
     qint32 oldcolor2 = clBtnFace;
     QString script_dir;
     bool ejectMode = false, colourMode = false, cueMode = false;
+    // The colour button shows its mode (shading, hand cursor) only when it was pressed: a
+    // right click on a number panel switches the mode on without them.
+    bool colourModeShown = false;
     int px_color = 0;
     double tempo_total = 0;
     QString lbl_total = QStringLiteral("00:00:00");

@@ -252,10 +252,10 @@ void CartWallView::refresh()
     const QString modeOff = QStringLiteral("padding: 2px 6px;");
     const QString modeOn = modeOff + QStringLiteral("background: %1; color: black;").arg(colourCss(kModeShading));
     eject_->setStyleSheet(wall_.ejectMode ? modeOn : modeOff);
-    colour_->setStyleSheet(wall_.colourMode ? modeOn : modeOff);
+    colour_->setStyleSheet(wall_.colourModeShown ? modeOn : modeOff);
     total_->setText(wall_.lbl_total);
 
-    const bool anyMode = wall_.ejectMode || wall_.colourMode || wall_.cueMode;
+    const bool anyMode = wall_.ejectMode || wall_.colourModeShown || wall_.cueMode;
     if (anyMode && !cursorOverridden_) {
         QApplication::setOverrideCursor(Qt::PointingHandCursor);
         cursorOverridden_ = true;

@@ -37,6 +37,9 @@ QToolButton *PlayerView::button(const char *base, const QString &hint, int icon,
     b->setAutoRaise(false);
     b->setIconSize(QSize(18, 18));
     b->setMinimumSize(30, 26);
+    // The button of the player's state must read from across the studio: lit, not just sunken.
+    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #4a5262; border-radius: 3px; background: #2a2f3a; }"
+                                    "QToolButton:checked { background: #ffd54a; border: 2px solid #ffffff; }"));
     return b;
 }
 

@@ -214,6 +214,15 @@ TEST_F(WallTest, EmptyingAndRecolouringRespectMarkedCarts)
     EXPECT_EQ(wall->cart(7).colour, 0x112233);
     EXPECT_EQ(wall->cart(7).flatBorderColour, 0x112233);
     EXPECT_EQ(dialogs.colourRequests.size(), 2);
+    // ... without the colour button's shading, also on another page.
+    EXPECT_TRUE(wall->colourMode);
+    EXPECT_FALSE(wall->colourModeShown);
+    wall->muda_pagina(2);
+    EXPECT_NE(wall->cart(9).panelColour, qv::kModeShading);
+    // The colour button then switches the mode off.
+    wall->bt_colorClick();
+    EXPECT_FALSE(wall->colourMode);
+    EXPECT_FALSE(wall->colourModeShown);
 }
 
 TEST_F(WallTest, NewKeepsTheCartOnAir)
