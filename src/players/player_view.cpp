@@ -95,12 +95,16 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
     connect(bar_, &PositionBar::entered, this, [this] { player_.pbPositionMouseEnter(); });
     connect(bar_, &PositionBar::left, this, [this] { player_.pbPositionMouseLeave(); });
 
-    meterLeft_ = new LevelBar(Qt::Vertical, this);
+    // Left over right between the two times: at least 51 wide, so a level reads at a glance.
+    meterLeft_ = new LevelBar(Qt::Horizontal, this);
     meterLeft_->setObjectName(QStringLiteral("VrIndicator%1%2").arg(n).arg(1));
-    meterRight_ = new LevelBar(Qt::Vertical, this);
+    meterRight_ = new LevelBar(Qt::Horizontal, this);
     meterRight_->setObjectName(QStringLiteral("VrIndicator%1%2").arg(n).arg(2));
-    for (LevelBar *m : {meterLeft_, meterRight_})
-        m->setFixedWidth(9);
+    for (LevelBar *m : {meterLeft_, meterRight_}) {
+        m->setMinimumWidth(51);
+        m->setFixedHeight(9);
+        m->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
     meterLeft_->setAccessibleName(QStringLiteral("Level left, channel %1").arg(n));
     meterRight_->setAccessibleName(QStringLiteral("Level right, channel %1").arg(n));
 
@@ -150,7 +154,15 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
     grid->addLayout(titleRow, 0, 0, 1, 3);
     auto *times = new QHBoxLayout;
     times->addWidget(elapsed_);
-    times->addStretch(1);
+    auto *meters = new QVBoxLayout;
+    meters->setSpacing(2);
+    meters->addStretch(1);
+    meters->addWidget(meterLeft_);
+    meters->addWidget(meterRight_);
+    meters->addStretch(1);
+    times->addSpacing(6);
+    times->addLayout(meters, 1);
+    times->addSpacing(6);
     times->addWidget(remain_);
     grid->addLayout(times, 1, 0);
     grid->addWidget(bar_, 2, 0);
@@ -160,8 +172,6 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
         buttons->addWidget(b);
     buttons->addStretch(1);
     grid->addLayout(buttons, 3, 0);
-    grid->addWidget(meterLeft_, 1, 1, 3, 1);
-    grid->addWidget(meterRight_, 1, 2, 3, 1);
     grid->setColumnStretch(0, 1);
 
     connect(&player_, &Player::changed, this, &PlayerView::refresh);
