@@ -5,7 +5,7 @@
 #include "carts/script_file.h"
 #include "controls/level_bar.h"
 #include "controls/torv_par_button.h"
-#include "support/fake_dialogs.h"
+#include "support/main_form_fixture.h"
 #include "support/tone_files.h"
 
 #include <QAbstractButton>
@@ -22,51 +22,7 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 namespace {
 
-using qv::test::FakeDialogs;
-
-class AccessibilityTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        paths.programFolder = "/opt/quelvora/";
-        paths.settingsFolder = dir.path() + "/cfg/";
-        paths.dataFolder = dir.path() + "/data/";
-        paths.musicFolder = dir.path() + "/";
-    }
-
-    void start(const QByteArray &settings)
-    {
-        QDir().mkpath(paths.settingsFolder);
-        QFile f(paths.settingsFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(settings);
-        f.close();
-        ctx = std::make_unique<qv::AppContext>(paths, dialogs, clock);
-        ctx->engineConfig.manual = true;
-        ctx->run_ok = true;
-        form = std::make_unique<qv::TMainForm>(*ctx);
-        qv::createSecondaryWindows(*ctx, {form->engine(), form->channels(), form->cfg, form.get(), &form->shared()});
-        form->present();
-        QApplication::processEvents();
-    }
-
-    void TearDown() override
-    {
-        if (form) {
-            dialogs.answers = {true};
-            form->close();
-        }
-        form.reset();
-        QApplication::processEvents();
-    }
-
-    QTemporaryDir dir;
-    qv::AppPaths paths;
-    FakeDialogs dialogs;
-    qv::ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 0))};
-    std::unique_ptr<qv::AppContext> ctx;
-    std::unique_ptr<qv::TMainForm> form;
-};
+class AccessibilityTest : public qv::test::MainFormFixture {};
 
 // How a test names a widget in a failure: its object name, or its class inside its parent's.
 QString describe(const QWidget *w)

@@ -1,62 +1,25 @@
 // The main window's proportions on real widgets: fonts follow the left panel, a moved
 // splitter does not change the share of the width a resize gives back.
-#include "app/app_context.h"
-#include "app/main_form.h"
 #include "carts/cart_wall_view.h"
 #include "jingles/jingle_pad_view.h"
 #include "players/player_view.h"
-#include "support/fake_dialogs.h"
+#include "support/main_form_fixture.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QSplitter>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class MainLayout : public ::testing::Test {
+class MainLayout : public qv::test::MainFormFixture {
 protected:
-    void SetUp() override
-    {
-        paths.programFolder = "/opt/quelvora/";
-        paths.settingsFolder = dir.path() + "/cfg/";
-        paths.dataFolder = dir.path() + "/data/";
-        paths.musicFolder = dir.path() + "/";
-        QDir().mkpath(paths.settingsFolder);
-        QFile f(paths.settingsFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Config]\npri_vez=0\n[Size]\nwidth=1280\nheight=668\nwidth_P1L=745\n");
-        f.close();
-        ctx = std::make_unique<qv::AppContext>(paths, dialogs, clock);
-        ctx->engineConfig.manual = true;
-        ctx->run_ok = true;
-        form = std::make_unique<qv::TMainForm>(*ctx);
-        qv::createSecondaryWindows(*ctx, {form->engine(), form->channels(), form->cfg, form.get(), &form->shared()});
-        form->present();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        dialogs.answers = {true};
-        form->close();
-        form.reset();
-        QApplication::processEvents();
-    }
+    void SetUp() override { start("[Config]\npri_vez=0\n[Size]\nwidth=1280\nheight=668\nwidth_P1L=745\n"); }
     void resizeTo(int w, int h)
     {
         form->resize(w, h);
         QApplication::processEvents();
     }
     QWidget *left() const { return form->findChild<QWidget *>("B_Panel_Esquerdo"); }
-
-    QTemporaryDir dir;
-    qv::AppPaths paths;
-    qv::test::FakeDialogs dialogs;
-    qv::ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 0))};
-    std::unique_ptr<qv::AppContext> ctx;
-    std::unique_ptr<qv::TMainForm> form;
 };
 
 TEST_F(MainLayout, TwiceTheDesignSizeDoublesTheTitle)

@@ -37,9 +37,29 @@ bool waitFor(const std::function<bool()> &done, int ms)
     return done();
 }
 
+// A 320 x 240 window showing the player's surface, as the video screen hosts it.
+struct ShownScreen {
+    explicit ShownScreen(qv::MpvVideoPlayer &player)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        surface = static_cast<QOpenGLWidget *>(player.surface(&window));
+        layout->addWidget(surface);
+        window.resize(320, 240);
+        window.show();
+    }
+    QWidget window;
+    QOpenGLWidget *surface = nullptr;
+};
+
+bool haveOpenGlDisplay()
+{
+    return QGuiApplication::platformName() != QStringLiteral("offscreen") && QOpenGLContext().create();
+}
+
 TEST(MpvVideoPlayer, PlaysAGeneratedClipToItsEnd)
 {
-    if (QGuiApplication::platformName() == QStringLiteral("offscreen") || !QOpenGLContext().create())
+    if (!haveOpenGlDisplay())
         GTEST_SKIP() << "no OpenGL display";
     qv::MpvVideoPlayer player;
     if (!player.available())
@@ -48,14 +68,8 @@ TEST(MpvVideoPlayer, PlaysAGeneratedClipToItsEnd)
     const QString clip = makeClip(dir);
     ASSERT_FALSE(clip.isEmpty());
 
-    QWidget screen;
-    auto *layout = new QVBoxLayout(&screen);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *surface = static_cast<QOpenGLWidget *>(player.surface(&screen));
-    layout->addWidget(surface);
-    screen.resize(320, 240);
-    screen.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    ShownScreen screen(player);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.window));
 
     int w = 0, h = 0, opened = 0, ended = 0;
     qint64 duration = -1, lastPosition = -1;
@@ -77,7 +91,7 @@ TEST(MpvVideoPlayer, PlaysAGeneratedClipToItsEnd)
 
     // Half-way the picture is on the surface: testsrc is colourful, never one flat colour.
     ASSERT_TRUE(waitFor([&] { return lastPosition > 500000; }, 10000));
-    const QImage frame = surface->grabFramebuffer();
+    const QImage frame = screen.surface->grabFramebuffer();
     QSet<QRgb> colours;
     for (int y = 0; y < frame.height(); y += 8)
         for (int x = 0; x < frame.width(); x += 8)
@@ -92,7 +106,7 @@ TEST(MpvVideoPlayer, PlaysAGeneratedClipToItsEnd)
 // A file the library cannot play must still end, or the channel that showed it would wait for ever.
 TEST(MpvVideoPlayer, AFileThatCannotBePlayedEnds)
 {
-    if (QGuiApplication::platformName() == QStringLiteral("offscreen") || !QOpenGLContext().create())
+    if (!haveOpenGlDisplay())
         GTEST_SKIP() << "no OpenGL display";
     qv::MpvVideoPlayer player;
     if (!player.available())
@@ -103,12 +117,8 @@ TEST(MpvVideoPlayer, AFileThatCannotBePlayedEnds)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
     f.close();
-    QWidget screen;
-    auto *layout = new QVBoxLayout(&screen);
-    layout->addWidget(player.surface(&screen));
-    screen.resize(320, 240);
-    screen.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+    ShownScreen screen(player);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.window));
     int ended = 0;
     player.events.ended = [&] { ++ended; };
     player.open(bad, false);

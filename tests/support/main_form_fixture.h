@@ -1,0 +1,62 @@
+#pragma once
+// The main window as the program starts it, on a manual engine and a manual clock, with
+// its settings file written by the test and every folder in a temporary one.
+#include "app/app_context.h"
+#include "app/main_form.h"
+#include "support/fake_dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace qv::test {
+
+class MainFormFixture : public ::testing::Test {
+protected:
+    MainFormFixture()
+    {
+        paths.programFolder = "/opt/quelvora/";
+        paths.settingsFolder = dir.path() + "/cfg/";
+        paths.dataFolder = dir.path() + "/data/";
+        paths.musicFolder = dir.path() + "/";
+    }
+
+    // Writes the settings file, then creates and shows the window and its companions.
+    void start(const QByteArray &settings)
+    {
+        QDir().mkpath(paths.settingsFolder);
+        QFile f(paths.settingsFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(settings);
+        f.close();
+        ctx = std::make_unique<AppContext>(paths, dialogs, clock);
+        ctx->engineConfig.manual = true;
+        ctx->run_ok = true;
+        form = std::make_unique<TMainForm>(*ctx);
+        createSecondaryWindows(*ctx, {form->engine(), form->channels(), form->cfg, form.get(), &form->shared()});
+        form->present();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        if (form) {
+            dialogs.answers = {true};
+            form->close();
+        }
+        form.reset();
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    AppPaths paths;
+    FakeDialogs dialogs;
+    ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 0))};
+    std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace qv::test
