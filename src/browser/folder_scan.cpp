@@ -105,38 +105,48 @@ struct ScanState {
     }
 };
 
-QString extensionOf(const QString &name)
+// A listed extension, looked up from the raw bytes of a name: its text (shared by every
+// row, so a row costs no copy of it) and the kind of file it makes.
+struct ListedExtension {
+    QByteArray key; // ".mp3;"
+    QString ext;    // ".mp3"
+    qint32 kind;
+};
+
+const std::vector<ListedExtension> &listedExtensions()
 {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot).toLower();
+    static const std::vector<ListedExtension> table = [] {
+        std::vector<ListedExtension> t;
+        for (const QString &e : kListedExtensions.split(u';', Qt::SkipEmptyParts))
+            t.push_back({(e + u';').toLatin1(), e, kindOfExtension(e)});
+        return t;
+    }();
+    return table;
 }
 
-// Whether a raw file name can have a listed extension at all: every listed extension is
-// plain ASCII of at most five characters, so most other files are passed over before
-// their names are converted.
-bool mayBeListed(const char *name)
+// Every listed extension is plain ASCII of at most five characters, so most other files
+// are passed over before their names are converted. Null when the name is not listed.
+const ListedExtension *listedExtensionOf(const char *name)
 {
     const char *dot = std::strrchr(name, '.');
     if (!dot)
-        return false;
+        return nullptr;
     const size_t len = std::strlen(dot);
     if (len < 2 || len > 6)
-        return false;
+        return nullptr;
     char ext[8];
     for (size_t i = 0; i < len; ++i) {
         const unsigned char c = static_cast<unsigned char>(dot[i]);
         if (c >= 0x80)
-            return false;
+            return nullptr;
         ext[i] = char(std::tolower(c));
     }
     ext[len] = ';';
-    static const QByteArray listed = kListedExtensions.toLatin1();
     const QByteArrayView key(ext, qsizetype(len + 1));
-    for (qsizetype at = listed.indexOf(key); at >= 0; at = listed.indexOf(key, at + 1)) {
-        if (at == 0 || listed.at(at - 1) == ';')
-            return true;
-    }
-    return false;
+    for (const ListedExtension &l : listedExtensions())
+        if (l.key == key)
+            return &l;
+    return nullptr;
 }
 
 bool isDirectory(int dirFd, const dirent *e)
@@ -191,27 +201,20 @@ void scanOne(const QByteArray &path, const QString &mask, bool recursive, ScanSt
                 st.add(std::move(row));
             }
         } else if (!dotdot) {
-            if (!mayBeListed(n)) {
+            const ListedExtension *listed = listedExtensionOf(n);
+            if (!listed) {
                 if (st.abort.load(std::memory_order_relaxed))
                     break;
                 continue;
             }
-            const QString name = QString::fromUtf8(n);
+            QString name = QString::fromUtf8(n);
             if (filtering && !passesFilter(name, mask))
                 continue;
-            QString ext = extensionOf(name);
-            if (ext.isEmpty())
-                continue;
-            if (!extensionInList(ext, kListedExtensions)) {
-                if (st.abort.load(std::memory_order_relaxed))
-                    break;
-                continue;
-            }
             TFileListData row;
             row.tipo = 1;
-            row.nome_sempath = name;
-            row.imgidx = kindOfExtension(ext);
-            row.ext = std::move(ext);
+            row.nome_sempath = std::move(name);
+            row.imgidx = listed->kind;
+            row.ext = listed->ext;
             row.size = kSizeUnread;
             row.dir = dir;
             st.add(std::move(row));
