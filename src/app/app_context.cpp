@@ -58,8 +58,7 @@ void createSecondaryWindows(AppContext &ctx, const CueAudio &cue, TagServices *t
         report->show();
         report->raise();
     };
-    Q_ASSERT(cue.shared);
-    ctx.form_video = std::make_unique<Tform_video>(*ctx.videoPlayer, *ctx.Tela, cue.shared->video_state, cue.cfg.monitor_out, ctx.dialogs);
+    ctx.form_video = std::make_unique<Tform_video>(*ctx.videoPlayer, *ctx.Tela, cue.shared.video_state, cue.cfg.monitor_out, ctx.dialogs);
     ctx.form_tag = std::make_unique<Tform_tag>(tags, ctx.dialogs);
     ctx.Form_ajuste = std::make_unique<TForm_ajuste>();
 }

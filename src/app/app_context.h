@@ -75,7 +75,7 @@ struct CueAudio {
     AppSettings &cfg;
     QWidget *mainWindow = nullptr;
     // The players' video state, which the video window hands back when it closes.
-    PlayerShared *shared = nullptr;
+    PlayerShared &shared;
 };
 
 // Creates the windows that follow the main window, in the start-up order. `tags` is the

@@ -133,7 +133,7 @@ int runQuelvora(QApplication &app, const QString &scriptFile)
     ctx.run_ok = true;
 
     auto main = std::make_unique<TMainForm>(ctx);
-    createSecondaryWindows(ctx, {main->engine(), main->channels(), main->cfg, main.get(), &main->shared()}, &main->tags());
+    createSecondaryWindows(ctx, {main->engine(), main->channels(), main->cfg, main.get(), main->shared()}, &main->tags());
     wireTagEditor(*ctx.form_tag, *main->browserPanel()->list(), main->browser(), *main);
     mainWindow = main.get();
 

@@ -271,7 +271,7 @@ void TMainForm::LoadSettings()
             size = initialWindowSize(screen->geometry().height(), avail.size());
             cfg.width = size.width();
             cfg.height = size.height();
-            cfg.width_P1L = int(std::lround(size.width() * 745.0 / 1280.0));
+            cfg.width_P1L = int(std::lround(size.width() * double(kDesignLeftWidth) / kDesignWindow.width()));
             cfg.left = avail.left();
             cfg.top = avail.top();
         }

@@ -12,17 +12,10 @@
 
 namespace qv {
 
-namespace {
-// The window and left panel the proportions were designed for, in logical pixels.
-constexpr QSize kDesignWindow(1280, 668);
-constexpr QSize kDesignLeft(745, 668 - 41);
-constexpr int kDesignFooter = 91;
-} // namespace
-
 void TMainForm::initLayout()
 {
     // `fonteorig` is the channel 1 title's own size as designed.
-    layout_.FormCreate(kDesignWindow, kDesignLeft, kDesignFooter, playerView1_ ? playerView1_->titleFontSize() : 14);
+    layout_.FormCreate(kDesignWindow, QSize(kDesignLeftWidth, kDesignWindow.height() - kDesignTopBar), kDesignFooter, playerView1_ ? playerView1_->titleFontSize() : 14);
     connect(vSplitter_, &QSplitter::splitterMoved, this, [this] { BC_VSplitterMoved(); });
     connect(hSplitter_, &QSplitter::splitterMoved, this, [this] { BC_HSplitterMoved(); });
 }

@@ -164,7 +164,7 @@ void TMainForm::buildPanels()
     top->setColor4_End(kMidnightBlue);
     top->setColorGradient(true);
     top->setColorGradientDirection(Qt::Vertical);
-    top->setFixedHeight(41);
+    top->setFixedHeight(kDesignTopBar);
     buildTopBar(top);
     column->addWidget(top);
 
@@ -230,7 +230,7 @@ void TMainForm::buildPanels()
     hSplitter_->addWidget(footer);
     hSplitter_->setStretchFactor(0, 1);
     hSplitter_->setStretchFactor(1, 0);
-    hSplitter_->setSizes({400, 91});
+    hSplitter_->setSizes({400, kDesignFooter});
 
     // Right: volume column and the browser column.
     QFrame *right = panel("C_Panel_Direito", vSplitter_);
@@ -270,7 +270,7 @@ void TMainForm::buildPanels()
     vSplitter_->addWidget(right);
     vSplitter_->setStretchFactor(0, 0);
     vSplitter_->setStretchFactor(1, 1);
-    vSplitter_->setSizes({745, 400});
+    vSplitter_->setSizes({kDesignLeftWidth, 400});
 
     setCentralWidget(central);
 

@@ -33,7 +33,6 @@ MpvLibrary load()
     bind(m.set_property, "mpv_set_property");
     bind(m.get_property, "mpv_get_property");
     bind(m.command, "mpv_command");
-    bind(m.command_async, "mpv_command_async");
     bind(m.observe_property, "mpv_observe_property");
     bind(m.wait_event, "mpv_wait_event");
     bind(m.set_wakeup_callback, "mpv_set_wakeup_callback");
@@ -41,7 +40,6 @@ MpvLibrary load()
     bind(m.free, "mpv_free");
     bind(m.render_context_create, "mpv_render_context_create");
     bind(m.render_context_set_update_callback, "mpv_render_context_set_update_callback");
-    bind(m.render_context_update, "mpv_render_context_update");
     bind(m.render_context_render, "mpv_render_context_render");
     bind(m.render_context_free, "mpv_render_context_free");
     m.loaded = ok;

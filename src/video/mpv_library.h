@@ -17,7 +17,6 @@ struct MpvLibrary {
     decltype(&::mpv_set_property) set_property = nullptr;
     decltype(&::mpv_get_property) get_property = nullptr;
     decltype(&::mpv_command) command = nullptr;
-    decltype(&::mpv_command_async) command_async = nullptr;
     decltype(&::mpv_observe_property) observe_property = nullptr;
     decltype(&::mpv_wait_event) wait_event = nullptr;
     decltype(&::mpv_set_wakeup_callback) set_wakeup_callback = nullptr;
@@ -25,7 +24,6 @@ struct MpvLibrary {
     decltype(&::mpv_free) free = nullptr;
     decltype(&::mpv_render_context_create) render_context_create = nullptr;
     decltype(&::mpv_render_context_set_update_callback) render_context_set_update_callback = nullptr;
-    decltype(&::mpv_render_context_update) render_context_update = nullptr;
     decltype(&::mpv_render_context_render) render_context_render = nullptr;
     decltype(&::mpv_render_context_free) render_context_free = nullptr;
 

@@ -5,6 +5,7 @@
 #include <mpv/render_gl.h>
 
 #include <QOpenGLContext>
+#include <QThreadPool>
 #include <QTimer>
 #include <clocale>
 
@@ -56,9 +57,9 @@ void MpvSurface::paintGL()
 
 MpvVideoPlayer::MpvVideoPlayer()
 {
-    const MpvLibrary &lib = MpvLibrary::instance();
-    if (!lib.loaded)
-        error_ = lib.error;
+    // Loading libmpv takes a noticeable part of a second: it is done beside the start-up,
+    // and the first video waits for it only if it comes sooner.
+    QThreadPool::globalInstance()->start([] { MpvLibrary::instance(); });
 }
 
 MpvVideoPlayer::~MpvVideoPlayer()
@@ -75,6 +76,12 @@ MpvVideoPlayer::~MpvVideoPlayer()
 bool MpvVideoPlayer::available() const
 {
     return MpvLibrary::instance().loaded && error_.isEmpty();
+}
+
+QString MpvVideoPlayer::lastError() const
+{
+    const MpvLibrary &lib = MpvLibrary::instance();
+    return lib.loaded ? error_ : lib.error;
 }
 
 bool MpvVideoPlayer::ensureCore()

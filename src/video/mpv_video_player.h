@@ -36,7 +36,7 @@ public:
     ~MpvVideoPlayer() override;
 
     bool available() const override;
-    QString lastError() const override { return error_; }
+    QString lastError() const override;
     QWidget *surface(QWidget *parent) override;
     void setVideoFilters(const QString &chain) override;
     void sendVideoFilterCommand(const QString &filter, const QString &command, const QString &value) override;
@@ -67,7 +67,7 @@ private:
     mpv_handle *mpv_ = nullptr;
     mpv_render_context *render_ = nullptr;
     QPointer<MpvSurface> surface_;
-    QString error_;
+    QString error_; // why the player cannot work, once the library has loaded
     QString filters_;
     QString pendingPath_;
     bool pendingPaused_ = false;

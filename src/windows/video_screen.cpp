@@ -60,7 +60,8 @@ std::vector<MonitorArea> desktopMonitors()
     return out;
 }
 
-TTela::TTela(IVideoPlayer *player, QWidget *parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+TTela::TTela(IVideoPlayer *player, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), player_(player)
 {
     setObjectName(QStringLiteral("Tela"));
     setWindowTitle(QStringLiteral("Quelvora - video screen"));
@@ -71,8 +72,6 @@ TTela::TTela(IVideoPlayer *player, QWidget *parent) : QWidget(parent, Qt::Window
     setPalette(pal);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (player && player->available())
-        layout->addWidget(player->surface(this));
     resize(640, 360);
 }
 
@@ -83,6 +82,11 @@ int TTela::monitorNumber() const
 
 void TTela::showFor(const QString &path)
 {
+    // The picture's surface is made when the first file shows, not at start-up.
+    if (player_ && !surfaceAdded_ && player_->available()) {
+        layout()->addWidget(player_->surface(this));
+        surfaceAdded_ = true;
+    }
     const bool originalSize = controls_ && controls_->cb_originalsize->isChecked();
     const bool ticked = controls_ && controls_->cb_fullscreen->isChecked();
     const ScreenPlacement p =

@@ -64,6 +64,8 @@ private:
     int monitorNumber() const;
     void setFrameless(bool on);
 
+    IVideoPlayer *player_ = nullptr;
+    bool surfaceAdded_ = false;
     Tform_video *controls_ = nullptr;
     QRect remembered_;
     Qt::WindowStates rememberedState_;

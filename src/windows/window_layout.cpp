@@ -16,7 +16,7 @@ int roundHalfEven(double v)
 
 QSize initialWindowSize(int screenHeight, const QSize &workArea)
 {
-    const QSize design(1280, 668);
+    const QSize design = kDesignWindow;
     if (screenHeight == 720 || workArea.height() == design.height() || workArea.height() <= 0)
         return design.boundedTo(workArea.isValid() ? workArea : design);
     const double factor = double(workArea.height()) / design.height();

@@ -7,6 +7,13 @@
 
 namespace qv {
 
+// The window the proportions were designed for, a 720-line screen's work area, and the
+// design sizes of its panels (logical pixels).
+inline constexpr QSize kDesignWindow(1280, 668);
+inline constexpr int kDesignLeftWidth = 745;
+inline constexpr int kDesignTopBar = 41;
+inline constexpr int kDesignFooter = 91;
+
 struct LayoutFonts {
     int title = 0;
     int cart = 0;

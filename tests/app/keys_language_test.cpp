@@ -7,6 +7,7 @@
 #include "i18n/language_file.h"
 #include "i18n/message_catalogue.h"
 #include "support/fake_dialogs.h"
+#include "support/temp_app_paths.h"
 #include "support/tone_files.h"
 #include "windows/config_dialog.h"
 
@@ -33,14 +34,6 @@ QString shipped(const QString &name)
 
 class KeysLanguageTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        paths.programFolder = QFileInfo(QStringLiteral(QUELVORA_BINARY)).absolutePath() + "/";
-        paths.settingsFolder = dir.path() + "/cfg/";
-        paths.dataFolder = dir.path() + "/data/";
-        paths.musicFolder = dir.path() + "/";
-    }
-
     void writeSettings(const QByteArray &text)
     {
         QDir().mkpath(paths.settingsFolder);
@@ -55,7 +48,7 @@ protected:
         ctx->engineConfig.manual = true;
         ctx->run_ok = true;
         form = std::make_unique<qv::TMainForm>(*ctx);
-        qv::createSecondaryWindows(*ctx, {form->engine(), form->channels(), form->cfg, form.get(), &form->shared()});
+        qv::createSecondaryWindows(*ctx, {form->engine(), form->channels(), form->cfg, form.get(), form->shared()});
         form->present();
         QApplication::processEvents();
     }
@@ -76,7 +69,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    qv::AppPaths paths;
+    qv::AppPaths paths = qv::test::tempAppPaths(dir, QFileInfo(QStringLiteral(QUELVORA_BINARY)).absolutePath() + "/");
     FakeDialogs dialogs;
     qv::ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 0))};
     std::unique_ptr<qv::AppContext> ctx;

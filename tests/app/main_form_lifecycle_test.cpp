@@ -2,6 +2,7 @@
 #include "app/main_form.h"
 #include "i18n/message_catalogue.h"
 #include "support/fake_dialogs.h"
+#include "support/temp_app_paths.h"
 #include "support/tone_files.h"
 #include "carts/cart_page.h"
 #include "carts/cart_row.h"
@@ -32,14 +33,6 @@ using qv::test::FakeDialogs;
 
 class LifecycleTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        paths.programFolder = "/opt/quelvora/";
-        paths.settingsFolder = dir.path() + "/cfg/";
-        paths.dataFolder = dir.path() + "/data/";
-        paths.musicFolder = dir.path() + "/";
-    }
-
     void writeSettings(const QByteArray &text)
     {
         QDir().mkpath(paths.settingsFolder);
@@ -60,7 +53,7 @@ protected:
             ctx.engineConfig.manual = true;
             ctx.run_ok = true;
             form = std::make_unique<qv::TMainForm>(ctx);
-            qv::createSecondaryWindows(ctx, {form->engine(), form->channels(), form->cfg, form.get(), &form->shared()});
+            qv::createSecondaryWindows(ctx, {form->engine(), form->channels(), form->cfg, form.get(), form->shared()});
             form->present();
             QApplication::processEvents();
         }
@@ -81,7 +74,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    qv::AppPaths paths;
+    qv::AppPaths paths = qv::test::tempAppPaths(dir);
     FakeDialogs dialogs;
     qv::ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 0))};
 };

@@ -2,6 +2,7 @@
 #include "app/app_context.h"
 #include "app/main_form.h"
 #include "support/fake_dialogs.h"
+#include "support/temp_app_paths.h"
 #include "support/file_bytes.h"
 #include "windows/config_dialog.h"
 
@@ -22,11 +23,6 @@ class SettingsAtStart : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        paths.programFolder = "/opt/quelvora/";
-        paths.settingsFolder = dir.path() + "/cfg/";
-        paths.dataFolder = dir.path() + "/data/";
-        paths.musicFolder = dir.path() + "/";
-        QDir().mkpath(paths.settingsFolder);
         dialogs.onModal = [](QDialog &d) {
             d.show(); // as the modal run does: the dialog fills its controls when shown
             d.findChild<QAbstractButton *>("bt_ok")->click();
@@ -41,7 +37,7 @@ protected:
             ctx.engineConfig.manual = true;
             ctx.run_ok = true;
             form = std::make_unique<qv::TMainForm>(ctx);
-            qv::createSecondaryWindows(ctx, {form->engine(), form->channels(), form->cfg, form.get(), &form->shared()});
+            qv::createSecondaryWindows(ctx, {form->engine(), form->channels(), form->cfg, form.get(), form->shared()});
             form->show();
             QApplication::processEvents();
             QApplication::processEvents();
@@ -56,7 +52,7 @@ protected:
     };
 
     QTemporaryDir dir;
-    qv::AppPaths paths;
+    qv::AppPaths paths = qv::test::tempAppPaths(dir);
     FakeDialogs dialogs;
     qv::ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 0))};
 };

@@ -67,7 +67,7 @@ TEST(TagEditorWiring, Mp3TagOnAListRowOpensTheEditorOverTheBrowserAndRenameResca
     ctx.engineConfig.manual = true;
     ctx.run_ok = true;
     auto form = std::make_unique<qv::TMainForm>(ctx);
-    qv::createSecondaryWindows(ctx, {form->engine(), form->channels(), form->cfg, form.get(), &form->shared()}, &form->tags());
+    qv::createSecondaryWindows(ctx, {form->engine(), form->channels(), form->cfg, form.get(), form->shared()}, &form->tags());
     qv::FileListView &list = *form->browserPanel()->list();
     qv::wireTagEditor(*ctx.form_tag, list, form->browser(), *form);
     QSignalSpy scans(&form->browser(), &qv::FileBrowser::scanFinished);

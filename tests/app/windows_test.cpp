@@ -35,7 +35,7 @@ TEST(Windows, CreatedOnceWithTheirNamesAndCaptions)
     qv::AppSettings cfg;
     qv::PlayerShared shared;
     qv::AppContext ctx(paths, dialogs, clock);
-    qv::createSecondaryWindows(ctx, {engine, channels, cfg, nullptr, &shared});
+    qv::createSecondaryWindows(ctx, {engine, channels, cfg, nullptr, shared});
     const std::tuple<QWidget *, const char *, const char *> windows[] = {
         {ctx.fm_msg.get(), "fm_msg", nullptr},
         {ctx.fm_sobre.get(), "fm_sobre", "Quelvora"},

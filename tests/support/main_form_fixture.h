@@ -4,10 +4,10 @@
 #include "app/app_context.h"
 #include "app/main_form.h"
 #include "support/fake_dialogs.h"
+#include "support/file_bytes.h"
+#include "support/temp_app_paths.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -16,27 +16,15 @@ namespace qv::test {
 
 class MainFormFixture : public ::testing::Test {
 protected:
-    MainFormFixture()
-    {
-        paths.programFolder = "/opt/quelvora/";
-        paths.settingsFolder = dir.path() + "/cfg/";
-        paths.dataFolder = dir.path() + "/data/";
-        paths.musicFolder = dir.path() + "/";
-    }
-
     // Writes the settings file, then creates and shows the window and its companions.
     void start(const QByteArray &settings)
     {
-        QDir().mkpath(paths.settingsFolder);
-        QFile f(paths.settingsFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(settings);
-        f.close();
+        put(paths.settingsFile(), settings);
         ctx = std::make_unique<AppContext>(paths, dialogs, clock);
         ctx->engineConfig.manual = true;
         ctx->run_ok = true;
         form = std::make_unique<TMainForm>(*ctx);
-        createSecondaryWindows(*ctx, {form->engine(), form->channels(), form->cfg, form.get(), &form->shared()});
+        createSecondaryWindows(*ctx, {form->engine(), form->channels(), form->cfg, form.get(), form->shared()});
         form->present();
         QApplication::processEvents();
     }
@@ -52,7 +40,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    AppPaths paths;
+    AppPaths paths = tempAppPaths(dir);
     FakeDialogs dialogs;
     ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(9, 0))};
     std::unique_ptr<AppContext> ctx;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -52,24 +53,29 @@ struct ShownScreen {
     QOpenGLWidget *surface = nullptr;
 };
 
-bool haveOpenGlDisplay()
-{
-    return QGuiApplication::platformName() != QStringLiteral("offscreen") && QOpenGLContext().create();
-}
+// The real player on a display that can draw it, its screen shown; skipped elsewhere.
+class MpvVideoPlayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() == QStringLiteral("offscreen") || !QOpenGLContext().create())
+            GTEST_SKIP() << "no OpenGL display";
+        if (!player.available())
+            GTEST_SKIP() << player.lastError().toStdString();
+        screen = std::make_unique<ShownScreen>(player);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen->window));
+    }
 
-TEST(MpvVideoPlayer, PlaysAGeneratedClipToItsEnd)
-{
-    if (!haveOpenGlDisplay())
-        GTEST_SKIP() << "no OpenGL display";
     qv::MpvVideoPlayer player;
-    if (!player.available())
-        GTEST_SKIP() << player.lastError().toStdString();
+    std::unique_ptr<ShownScreen> screen;
     QTemporaryDir dir;
+};
+
+TEST_F(MpvVideoPlayer, PlaysAGeneratedClipToItsEnd)
+{
     const QString clip = makeClip(dir);
     ASSERT_FALSE(clip.isEmpty());
 
-    ShownScreen screen(player);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.window));
 
     int w = 0, h = 0, opened = 0, ended = 0;
     qint64 duration = -1, lastPosition = -1;
@@ -91,7 +97,7 @@ TEST(MpvVideoPlayer, PlaysAGeneratedClipToItsEnd)
 
     // Half-way the picture is on the surface: testsrc is colourful, never one flat colour.
     ASSERT_TRUE(waitFor([&] { return lastPosition > 500000; }, 10000));
-    const QImage frame = screen.surface->grabFramebuffer();
+    const QImage frame = screen->surface->grabFramebuffer();
     QSet<QRgb> colours;
     for (int y = 0; y < frame.height(); y += 8)
         for (int x = 0; x < frame.width(); x += 8)
@@ -104,21 +110,13 @@ TEST(MpvVideoPlayer, PlaysAGeneratedClipToItsEnd)
 }
 
 // A file the library cannot play must still end, or the channel that showed it would wait for ever.
-TEST(MpvVideoPlayer, AFileThatCannotBePlayedEnds)
+TEST_F(MpvVideoPlayer, AFileThatCannotBePlayedEnds)
 {
-    if (!haveOpenGlDisplay())
-        GTEST_SKIP() << "no OpenGL display";
-    qv::MpvVideoPlayer player;
-    if (!player.available())
-        GTEST_SKIP() << player.lastError().toStdString();
-    QTemporaryDir dir;
     const QString bad = dir.filePath(QStringLiteral("broken.mp4"));
     QFile f(bad);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
     f.close();
-    ShownScreen screen(player);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen.window));
     int ended = 0;
     player.events.ended = [&] { ++ended; };
     player.open(bad, false);

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "log/play_log.h"
 #include "support/fake_dialogs.h"
+#include "support/temp_app_paths.h"
 #include "support/file_bytes.h"
 #include "windows/output_list.h"
 
@@ -16,15 +17,6 @@ namespace {
 
 class ConfigModelTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        paths.programFolder = "/opt/quelvora/";
-        paths.settingsFolder = dir.path() + "/cfg/";
-        paths.dataFolder = dir.path() + "/data/";
-        paths.musicFolder = dir.path() + "/";
-        QDir().mkpath(paths.settingsFolder);
-    }
-
     void writeSettings(const QByteArray &text) { qv::test::put(paths.settingsFile(), text); }
     QByteArray settingsBytes() const { return qv::test::readAll(paths.settingsFile()); }
     QString setting(const QString &section, const QString &key) const
@@ -48,7 +40,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    qv::AppPaths paths;
+    qv::AppPaths paths = qv::test::tempAppPaths(dir);
     qv::AppSettings cfg;
 };
 
