@@ -149,6 +149,9 @@ void TMainForm::createSubsystems()
     connect(Timer_duploclick, &QTimer::timeout, this, [this] { firing_->Timer_duploclickTimer(); });
     outputWatch_ = std::make_unique<OutputWatch>(*engine_);
     connect(Timer_outputs, &QTimer::timeout, this, &TMainForm::pollOutputs);
+    // A card that goes or comes back is shown at once, not at the clock's next second.
+    engine_->set_device_notice(
+        [this] { QMetaObject::invokeMethod(this, &TMainForm::pollOutputs, Qt::QueuedConnection); });
 }
 
 void TMainForm::createJinglePad()
@@ -504,6 +507,7 @@ void TMainForm::FormDestroy()
     if (destroyed_)
         return;
     destroyed_ = true;
+    engine_->set_device_notice({});  // the engine's watch must not reach a window going away
     // 1.
     Timer1->stop();
     // 2.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "audio/mixer.h"
 #include "audio/output_backend.h"
 #include "audio/scan_worker.h"
+#include "audio/sound_server_watch.h"
 #include "audio/stream_core.h"
 
 namespace qv {
@@ -36,6 +38,17 @@ constexpr auto kWatchInterval = std::chrono::milliseconds(250);
 constexpr std::int64_t kStallMs = 750;
 constexpr std::int64_t kSettleMs = 2000;
 constexpr std::int64_t kRetryMs = 1000;
+// While every output rests (nothing plays), the watch is woken by a start or by an output
+// that reports itself gone; this slow round only catches a driver stuck at rest.
+constexpr auto kRestingWatchInterval = std::chrono::seconds(5);
+// After a kick (a start, a device the server removed) an output may take a moment to stop
+// resting: the watch looks closely for this long whatever the outputs say.
+constexpr std::int64_t kCloseAfterKickMs = 2000;
+// How long a resting output waits before it looks at its device by itself. With the sound
+// server telling us of every device that goes, that look is only a safety net; without it,
+// it is how an unplugged card at rest is noticed within a second.
+constexpr int kRestMsTold = 10000;
+constexpr int kRestMsAlone = 500;
 constexpr std::size_t kMaxDeviceEvents = 256;
 
 enum class DeviceKind { Silent, Default, Sdl };
@@ -131,6 +144,15 @@ struct Engine::Impl {
     std::condition_variable watch_cv;
     bool watch_stop = false;
     bool watch_kick = false;
+    std::shared_ptr<std::atomic<int>> rest_ms = std::make_shared<std::atomic<int>>(kRestMsAlone);
+    std::unique_ptr<SoundServerWatch> server_watch;
+    std::atomic<bool> server_changed{false};  // resting outputs must look at their device now
+    std::int64_t close_watch_until_ms = 0;    // watch thread only
+    // Told (on the watch thread, no engine lock held) that device events are waiting.
+    std::mutex notice_mutex;
+    std::function<void()> device_notice;
+    std::size_t events_noticed = 0;  // events pushed so far / told so far, under `mutex`
+    std::size_t events_pushed = 0;
 
     bool fail(AudioError e)
     {
@@ -272,6 +294,8 @@ struct Engine::Impl {
         Device& d = devices[std::size_t(slot->on_device)];
         if (d.output)
             d.output->wake();
+        if (is_real(d))
+            kick_watch();  // it stops resting: from now on a stall counts
     }
 
     // ---- lost outputs
@@ -290,6 +314,7 @@ struct Engine::Impl {
         if (events.size() >= kMaxDeviceEvents)
             events.erase(events.begin());
         events.push_back(std::move(e));
+        ++events_pushed;
     }
 
     DeviceEvent event(DeviceEventKind kind, int device, int output = -1, std::size_t streams = 0) const
@@ -353,7 +378,7 @@ struct Engine::Impl {
         if (d.output->gone())
             return true;
         const std::uint64_t frames = d.mixer->frames_rendered();
-        if (frames != d.seen_frames || frames == 0 || now < d.settle_until_ms) {
+        if (frames != d.seen_frames || frames == 0 || now < d.settle_until_ms || d.output->resting()) {
             d.seen_frames = frames;
             d.seen_ms = now;
             return false;
@@ -453,11 +478,57 @@ struct Engine::Impl {
         collect();
     }
 
-    bool watch_needed() const
+    static bool is_real(const Device& d)
     {
-        return std::any_of(devices.begin(), devices.end(), [](const Device& d) {
-            return d.lost || (d.output && d.kind != DeviceKind::Silent && !d.fell_back_to_silent);
-        });
+        return d.output && d.kind != DeviceKind::Silent && !d.fell_back_to_silent;
+    }
+
+    enum class Watching { Nothing, Resting, Closely };
+
+    Watching watching() const
+    {
+        Watching w = Watching::Nothing;
+        for (const Device& d : devices) {
+            if (d.lost || (is_real(d) && !d.output->resting()))
+                return Watching::Closely;
+            if (is_real(d))
+                w = Watching::Resting;
+        }
+        return w;
+    }
+
+    // Watch thread, engine lock not held.
+    void tell_device_events()
+    {
+        std::size_t pushed;
+        {
+            std::lock_guard lock(mutex);
+            pushed = events_pushed;
+        }
+        if (pushed == events_noticed)
+            return;
+        events_noticed = pushed;
+        std::lock_guard lock(notice_mutex);
+        if (device_notice)
+            device_notice();
+    }
+
+    SdlOutputOptions output_options(bool attached = true)
+    {
+        SdlOutputOptions o;
+        o.attached = attached;
+        o.on_gone = [this] { kick_watch(); };  // from the output's own thread
+        o.rest_ms = rest_ms;
+        return o;
+    }
+
+    // The sound server removed a device or went away: outputs at rest learn which only by
+    // looking, so all of them look now.
+    void wake_resting_outputs()
+    {
+        for (Device& d : devices)
+            if (is_real(d))
+                d.output->wake();
     }
 
     void kick_watch()
@@ -473,19 +544,24 @@ struct Engine::Impl {
     {
         pthread_setname_np(pthread_self(), "qv-devices");
         for (;;) {
-            bool needed;
+            Watching watch_now;
             WatchWork work;
+            const std::int64_t round_ms = now_ms();
             {
                 std::lock_guard lock(mutex);
-                needed = watch_needed();
-                if (needed)
+                if (server_changed.exchange(false))
+                    wake_resting_outputs();
+                rest_ms->store(server_watch && server_watch->alive() ? kRestMsTold : kRestMsAlone);
+                if (watching() != Watching::Nothing)
                     check_devices(&work);
-            }
+                watch_now = watching();  // after the check: a device it found lost is watched closely
+                if (watch_now == Watching::Resting && round_ms < close_watch_until_ms)
+                    watch_now = Watching::Closely;            }
             work.closing.clear();
             for (Reopen& r : work.reopen) {
                 AudioError e = AudioError::Ok;
                 // Opened silent: it mixes only once it is installed under the lock.
-                auto out = open_sdl_output(r.name, config.period_frames, *r.mixer, e, false);
+                auto out = open_sdl_output(r.name, config.period_frames, *r.mixer, e, output_options(false));
                 if (!out)
                     continue;
                 std::lock_guard lock(mutex);
@@ -497,14 +573,18 @@ struct Engine::Impl {
                 }
                 // An output not taken is closed here; it never mixed.
             }
+            tell_device_events();
             // Never holds watch_mutex while taking the engine lock (the controller kicks
             // holding the engine lock). With no real output there is nothing to watch.
             std::unique_lock lock(watch_mutex);
-            if (needed)
+            if (watch_now == Watching::Closely)
                 watch_cv.wait_for(lock, kWatchInterval, [this] { return watch_stop; });
+            else if (watch_now == Watching::Resting)
+                watch_cv.wait_for(lock, kRestingWatchInterval, [this] { return watch_stop || watch_kick; });
             else
                 watch_cv.wait(lock, [this] { return watch_stop || watch_kick; });
-            watch_kick = false;
+            if (std::exchange(watch_kick, false))
+                close_watch_until_ms = now_ms() + kCloseAfterKickMs;
             if (watch_stop)
                 return;
         }
@@ -556,6 +636,15 @@ Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>())
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     m.sdl_ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     m.refresh_sdl_devices();
+    const char* driver = m.sdl_ok ? SDL_GetCurrentAudioDriver() : nullptr;
+    if (driver && (std::string_view(driver) == "pulseaudio" || std::string_view(driver) == "pipewire")) {
+        m.server_watch = SoundServerWatch::connect([&m] {
+            m.server_changed.store(true);
+            m.kick_watch();
+        });
+        if (m.server_watch)
+            m.rest_ms->store(kRestMsTold);
+    }
     m.worker = std::make_unique<DecodeWorker>();
     m.watch = std::thread([&m] { m.watch_loop(); });
 }
@@ -563,6 +652,7 @@ Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>())
 Engine::~Engine()
 {
     Impl& m = *impl_;
+    m.server_watch.reset();  // it reaches the watch below
     if (m.watch.joinable()) {
         {
             std::lock_guard lock(m.watch_mutex);
@@ -651,14 +741,14 @@ bool Engine::init(int device, int rate)
             break;
         case DeviceKind::Default:
             if (m.sdl_ok)
-                d.output = open_sdl_output("", m.config.period_frames, *mixer, e);
+                d.output = open_sdl_output("", m.config.period_frames, *mixer, e, m.output_options());
             // No output at all: play silently so the program and its timing still work.
             d.fell_back_to_silent = d.output == nullptr;
             break;
         case DeviceKind::Sdl:
             if (!d.present)
                 return m.fail(AudioError::DeviceFailed);
-            d.output = open_sdl_output(d.name, m.config.period_frames, *mixer, e);
+            d.output = open_sdl_output(d.name, m.config.period_frames, *mixer, e, m.output_options());
             if (!d.output)
                 return m.fail(e);
             break;
@@ -1220,6 +1310,12 @@ void Engine::advance(std::uint32_t ms)
         }
     }
     m.check_devices(nullptr);
+}
+
+void Engine::set_device_notice(std::function<void()> notice)
+{
+    std::lock_guard lock(impl_->notice_mutex);
+    impl_->device_notice = std::move(notice);
 }
 
 std::vector<DeviceEvent> Engine::take_device_events()

@@ -25,6 +25,7 @@
 // Positions and lengths are in bytes of 16-bit samples at the file's own rate and channel
 // count: bytes = frames * channels * 2.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,7 +70,8 @@ public:
     int device_rate(int device) const;            // 0 when not initialised
     std::uint64_t device_frames(int device) const;  // frames mixed so far
 
-    // ---- lost outputs. The engine watches its outputs (every 250 ms; on a manual engine in
+    // ---- lost outputs. The engine watches its outputs (every 250 ms while one plays or is
+    // lost; at rest when one reports itself gone or every few seconds; on a manual engine in
     // advance()). A lost output stops mixing at once: its streams keep their positions and
     // never end because of it. Those of a lost device other than "Default" are taken over by
     // "Default" when it plays (same rate, not itself silent); otherwise they are held (see
@@ -79,6 +81,10 @@ public:
     // real output runs silent: DeviceInfo::silent tells (after init).
     // What happened since the last call, oldest first (at most 256 are kept).
     std::vector<DeviceEvent> take_device_events();
+    // Called on the engine's watch thread when new events are waiting (not on a manual
+    // engine). It must only hand over to the caller's thread; set it empty before whatever
+    // it reaches goes away (this waits for a call in progress).
+    void set_device_notice(std::function<void()> notice);
     bool device_lost(int device) const;
     // Manual engine: the output of `device` vanishes / comes back, as a card pulled and
     // plugged in again. The engine notices in the next advance().

@@ -1,6 +1,8 @@
 #pragma once
 // What drives a Mixer in real time: an SDL output, or the silent clock.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,8 +15,8 @@ class Mixer;
 class OutputBackend {
 public:
     virtual ~OutputBackend() = default;
-    // Controller, after a stream of this device was started or moved: a clock that sleeps
-    // while nothing plays must run again.
+    // Controller, after a stream of this device was started, moved or seeked: an output
+    // that rests while nothing plays must mix again at once.
     virtual void wake() {}
     // The sound system reports this output gone (unplugged, server gone). From the moment
     // it is, the output stops mixing, so the device's streams stay where they were.
@@ -24,14 +26,27 @@ public:
     virtual void detach() {}
     // Controller: an output opened or put detached (starts) mixing again.
     virtual void attach() {}
+    // The output's thread waits for a stream to start, on purpose: not asking for audio
+    // then is no sign of a stuck driver.
+    virtual bool resting() const { return false; }
     // How often the sound system has asked for audio, mixed or not.
     virtual std::uint64_t callbacks() const { return 0; }
 };
 
-// name empty: the system's default output (follows it when it changes). Not `attached`, it
-// plays silence until attach().
+struct SdlOutputOptions {
+    // Not attached, the output plays silence until attach().
+    bool attached = true;
+    // Called once, on the output's own thread, when it finds itself gone while attached.
+    // It must not block.
+    std::function<void()> on_gone;
+    // While nothing plays the output's thread rests at most this long (milliseconds) before
+    // it looks at its device again. Shared, so the engine can change it for every output.
+    std::shared_ptr<const std::atomic<int>> rest_ms;
+};
+
+// name empty: the system's default output (follows it when it changes).
 std::unique_ptr<OutputBackend> open_sdl_output(const std::string& name, int period_frames, Mixer& mixer,
-                                               AudioError& error, bool attached = true);
+                                               AudioError& error, SdlOutputOptions options = {});
 // Consumes audio at real-time pace on its own clock thread and discards it. While no stream
 // plays it sleeps until wake(); its frame count then stands still.
 std::unique_ptr<OutputBackend> open_silent_output(int period_frames, Mixer& mixer);

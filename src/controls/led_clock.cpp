@@ -2,6 +2,7 @@
 
 #include "core/time_texts.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -101,9 +102,14 @@ void LedClock::tick()
     const QTime now(t.hour(), t.minute(), t.second());
     if (now != shown_) {
         const bool newHour = now.hour() != shown_.hour();
+        const auto before = digits();
         shown_ = now;
         updateAccessibleText();
-        update();
+        // Mostly one digit changes: the window then sends a few hundred pixels, not the clock.
+        const auto after = digits();
+        for (std::size_t i = 0; i < after.size(); ++i)
+            if (after[i] != before[i])
+                update(digitCell(int(i)));
         emit secondsChanged();
         if (newHour)
             emit hoursChanged();
@@ -144,7 +150,7 @@ QPointF LedClock::colonDotCentre(int colon, int dot) const
     return designToWidget().map(QPointF(kColonX[colon], kColonDotY[dot]));
 }
 
-void LedClock::paintEvent(QPaintEvent *)
+void LedClock::paintEvent(QPaintEvent *event)
 {
     // The clock repaints every second all day: the polygons are drawn once per size into
     // pixmaps (the background with the colons, and each digit value at each place), and a
@@ -170,11 +176,13 @@ void LedClock::paintEvent(QPaintEvent *)
         }
     }
     QPainter p(this);
-    p.drawPixmap(0, 0, background_);
+    const QRect dirty = event->rect();
+    p.drawPixmap(dirty, background_, QRectF(QPointF(dirty.topLeft()) * dpr, QSizeF(dirty.size()) * dpr));
     const auto d = digits();
     for (int i = 0; i < 6; ++i) {
         const QRect cell = digitCell(i);
-        p.drawPixmap(cell.topLeft(), digitPixmap(i, d[i]));
+        if (cell.intersects(dirty))
+            p.drawPixmap(cell.topLeft(), digitPixmap(i, d[i]));
     }
 }
 

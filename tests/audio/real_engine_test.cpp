@@ -14,6 +14,7 @@
 
 #include "audio/engine.h"
 #include "media_fixture.h"
+#include "thread_wakes.h"
 
 namespace qv {
 namespace {
@@ -113,25 +114,6 @@ TEST(RealEngine, ControllerCallsRaceSafelyWithMixingAndDecoding)
     EXPECT_TRUE(ends.cv.wait_for(lock, std::chrono::seconds(10), [&] { return ends.count == 1; }));
 }
 
-// Voluntary context switches of this process's threads named qv-* (the engine's own),
-// by thread id: a thread that sleeps until it is needed does not add any.
-std::map<std::string, long> engine_thread_wakes()
-{
-    std::map<std::string, long> wakes;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        std::getline(comm, name);
-        if (name.rfind("qv-", 0) != 0)
-            continue;
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                wakes[name + "/" + task.path().filename().string()] = std::stol(line.substr(24));
-    }
-    return wakes;
-}
-
 TEST(RealEngine, NothingWakesWhileNothingPlays)
 {
     const std::string file = test::make_tone_wav("idle_tone.wav", 0.5, 440, 1.0);
@@ -141,10 +123,10 @@ TEST(RealEngine, NothingWakesWhileNothingPlays)
     const AudioHandle loaded = engine.create_stream(file, false);
     ASSERT_NE(loaded, 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let the first fill finish
-    const auto before = engine_thread_wakes();
+    const auto before = test::thread_wakes("qv-");
     ASSERT_GE(before.size(), 4u) << "decode workers and the silent clock run as qv-* threads";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const auto after = engine_thread_wakes();
+    const auto after = test::thread_wakes("qv-");
     for (const auto& [thread, count] : after) {
         const auto it = before.find(thread);
         EXPECT_LE(count - (it == before.end() ? 0 : it->second), 1) << thread << " woke while nothing played";

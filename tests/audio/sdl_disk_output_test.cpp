@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 
 #include "audio/engine.h"
 #include "media_fixture.h"
+#include "thread_wakes.h"
 
 namespace qv {
 namespace {
@@ -41,6 +43,39 @@ void on_end(AudioHandle, AudioHandle, std::uint32_t, void* user)
     std::lock_guard lock(s->mutex);
     s->ended = true;
     s->cv.notify_all();
+}
+
+std::vector<float> read_floats(const fs::path& raw)
+{
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<float> samples;
+    float s;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s))
+        samples.push_back(s);
+    return samples;
+}
+
+// First and last frame of the left channel above `threshold` (0, 0 when there is none).
+std::pair<std::size_t, std::size_t> tone_span(const std::vector<float>& samples, float threshold)
+{
+    std::size_t first = 0, last = 0;
+    for (std::size_t f = 0; f < samples.size() / 2; ++f)
+        if (std::fabs(samples[2 * f]) > threshold) {
+            if (first == 0)
+                first = f;
+            last = f;
+        }
+    return {first, last};
+}
+
+// SDL writes silent buffers while the device is being opened, before our first callback: the
+// file may lead the engine's frame count by whole periods, nothing else.
+void expect_whole_periods_lead(std::size_t first, std::uint64_t start, int period)
+{
+    const long lead = long(first) - long(start);
+    EXPECT_GE(lead, -2);
+    EXPECT_LE(lead, 2 * period + 2);
+    EXPECT_LE(std::min(lead % period, period - lead % period), 2) << "lead " << lead << " is not whole periods";
 }
 
 TEST(SdlDiskOutput, ToneIsWrittenWhereTheEngineSaysItStarted)
@@ -82,11 +117,7 @@ TEST(SdlDiskOutput, ToneIsWrittenWhereTheEngineSaysItStarted)
     }
     ::unsetenv("SDL_AUDIODRIVER");
 
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<float> samples;
-    float s;
-    while (in.read(reinterpret_cast<char*>(&s), sizeof s))
-        samples.push_back(s);
+    const std::vector<float> samples = read_floats(raw);
     const std::size_t frames = samples.size() / 2;
     ASSERT_GT(frames, start + 44100);
 
@@ -104,19 +135,69 @@ TEST(SdlDiskOutput, ToneIsWrittenWhereTheEngineSaysItStarted)
         if (HasFailure())
             break;
     }
-    // SDL writes silent buffers while the device is being opened, before our first
-    // callback: the file may lead the engine's frame count by whole periods, nothing else.
     ASSERT_GT(first, 0u) << "tone not found in the device output";
-    const long lead = long(first) - long(start + 11025);
-    EXPECT_GE(lead, -2);
-    EXPECT_LE(lead, 2 * 512 + 2);
-    EXPECT_LE(std::min(lead % 512, 512 - lead % 512), 2) << "lead " << lead << " is not whole periods";
+    expect_whole_periods_lead(first, start + 11025, 512);
     EXPECT_NEAR(double(last - first), 0.5 * 44100, 3.0);
     EXPECT_NEAR(peak, 0.5f, 0.01f);
     int crossings = 0;
     for (std::size_t f = first + 1; f <= last; ++f)
         crossings += (samples[2 * f - 2] < 0.0f) != (samples[2 * f] < 0.0f);
     EXPECT_NEAR(crossings, 1000, 4);  // 1 kHz for 0.5 s
+}
+
+// SDL's thread asks for a period at a card's pace even while nothing plays. At rest the
+// output holds that thread instead, and a stream fired after a while of rest is written
+// whole, from where the engine says it started.
+TEST(SdlDiskOutput, AnOutputAtRestSleepsAndPlaysWholeWhenFired)
+{
+    const fs::path raw = test::temp_dir() / "rest_output.raw";
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    ::unsetenv("SDL_DISKAUDIODELAY");
+    const std::string wav = test::make_tone_wav("rest_tone.wav", 0.5, 1000, 0.3);
+    ASSERT_FALSE(wav.empty());
+    std::uint64_t start = 0;
+    long wakes = 0;
+    {
+        EngineConfig config;
+        config.period_frames = 512;
+        Engine engine(config);
+        ASSERT_TRUE(engine.init(1, 44100)) << audio_error_name(engine.last_error());
+        DeviceInfo info;
+        ASSERT_TRUE(engine.device_info(1, info));
+        if (info.silent)
+            GTEST_SKIP() << "SDL has no disk driver here";
+        const AudioHandle h = engine.create_stream(wav, false);
+        ASSERT_NE(h, 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the first periods, then rest
+        const auto before = test::thread_wakes("SDLAudio");
+        ASSERT_EQ(before.size(), 1u) << "one SDL output thread";
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto after = test::thread_wakes("SDLAudio");
+        wakes = after.begin()->second - before.begin()->second;
+
+        EndSignal signal;
+        ASSERT_NE(engine.set_sync(h, SyncKind::End, on_end, &signal), 0u);
+        ASSERT_TRUE(engine.play(h));
+        {
+            std::unique_lock lock(signal.mutex);
+            ASSERT_TRUE(signal.cv.wait_for(lock, std::chrono::seconds(30), [&] { return signal.ended; }));
+        }
+        start = engine.first_sample_frame(h);
+        EXPECT_EQ(engine.underruns(h), 0u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the end is mixed before it is written
+        ASSERT_TRUE(engine.free_device());
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    // 86 periods a second at a card's pace; at rest it looks at its device twice a second.
+    EXPECT_LE(wakes, 4) << "the output's thread woke " << wakes << " times in a second of rest";
+
+    const std::vector<float> samples = read_floats(raw);
+    const auto [first, last] = tone_span(samples, 0.05f);
+    ASSERT_GT(first, 0u) << "tone not found in the device output";
+    expect_whole_periods_lead(first, start, 512);
+    EXPECT_NEAR(double(last - first), 0.3 * 44100, 3.0);
 }
 
 // The reading end of a named pipe, drained on its own thread while open and not paused.
@@ -167,6 +248,19 @@ private:
     std::thread thread_;
 };
 
+// True as soon as `done` is (false after 10 s, a limit that only guards against a hang).
+template <typename Done>
+bool eventually(Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 // Polls the engine's device events until one of `kind` for `device` arrives (false after 10 s,
 // a limit that only guards against a broken driver).
 bool wait_for_event(Engine& engine, DeviceEventKind kind, int device, std::vector<DeviceEvent>& seen)
@@ -211,9 +305,12 @@ TEST(SdlDiskOutput, LostOutputHoldsItsStreamAndPlaysItOnWhenItReturns)
         while (engine.position_bytes(h) < engine.length_bytes(h) / 4 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
 
+        std::atomic<int> told{0};
+        engine.set_device_notice([&] { told.fetch_add(1); });
         reader.close();
         std::vector<DeviceEvent> events;
         ASSERT_TRUE(wait_for_event(engine, DeviceEventKind::Lost, 1, events));
+        EXPECT_TRUE(eventually([&] { return told.load() >= 1; })) << "the loss was not told";
         reader.open();  // back before the engine tries the output again (a second later)
         EXPECT_TRUE(engine.device_lost(1));
         StreamInfo si;
@@ -235,6 +332,8 @@ TEST(SdlDiskOutput, LostOutputHoldsItsStreamAndPlaysItOnWhenItReturns)
         EXPECT_EQ(engine.position_bytes(h), engine.length_bytes(h));
         ASSERT_EQ(events.size(), 2u);
         EXPECT_EQ(events[0].name, "Default");
+        EXPECT_TRUE(eventually([&] { return told.load() >= 2; })) << "the return was not told";
+        engine.set_device_notice({});
     }
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
