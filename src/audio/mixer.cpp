@@ -40,4 +40,12 @@ void Mixer::render(float* out, int n)
     seq_.fetch_add(1, std::memory_order_seq_cst);
 }
 
+void Mixer::pad_silence(float* out, int n)
+{
+    // Idle: the limiter's delay line holds silence already, so leaving it untouched keeps
+    // the output continuous.
+    std::memset(out, 0, std::size_t(n) * 2 * sizeof(float));
+    frames_.fetch_add(std::uint64_t(n), std::memory_order_release);
+}
+
 }  // namespace qv

@@ -29,6 +29,9 @@ public:
 
     // Mixing thread. Writes n interleaved stereo float frames.
     void render(float* out, int n);
+    // Mixing thread, only while idle: n frames of silence that count as mixed, so the
+    // frames of what follows are still where the device plays them.
+    void pad_silence(float* out, int n);
 
     // Controller. The caller keeps `list` alive until safe_to_release(seq at swap time).
     void set_list(const MixList* list) { list_.store(list, std::memory_order_seq_cst); }

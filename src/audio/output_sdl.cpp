@@ -41,19 +41,25 @@ struct Link {
 
 // Holds SDL's audio thread while the mixer has nothing to play. SDL holds the device's
 // lock meanwhile, so everything that takes that lock (closing, detaching) kicks first.
-void rest_while_idle(Link& link, const Mixer& mixer)
+// True when it rested and was woken to play: the sound server's stream ran dry meanwhile.
+bool rest_while_idle(Link& link, const Mixer& mixer)
 {
     std::unique_lock lock(link.rest_mutex);
-    if (link.kicked || !mixer.idle() || link.closing.load(std::memory_order_seq_cst))
-        return void(link.kicked = false);
+    if (link.kicked || !mixer.idle() || link.closing.load(std::memory_order_seq_cst)) {
+        link.kicked = false;
+        return false;
+    }
     link.resting.store(true, std::memory_order_release);
     const int rest_ms = link.rest_ms ? link.rest_ms->load(std::memory_order_relaxed) : kDefaultRestMs;
     link.rest_cv.wait_for(lock, std::chrono::milliseconds(rest_ms), [&] {
         return link.kicked || link.closing.load(std::memory_order_seq_cst) ||
                link.mixer.load(std::memory_order_seq_cst) == nullptr;
     });
-    link.kicked = false;
+    const bool woken = link.kicked;
+    // The buffer after a wake is silence (see the callback): the one after it must mix.
+    link.kicked = woken;
     link.resting.store(false, std::memory_order_release);
+    return woken;
 }
 
 void kick(Link& link)
@@ -70,14 +76,21 @@ void sdl_callback(void* user, Uint8* stream, int len)
     auto* link = static_cast<Link*>(user);
     link->in_callback.fetch_add(1, std::memory_order_seq_cst);
     link->calls.fetch_add(1, std::memory_order_relaxed);
+    bool rested = false;
     if (const Mixer* resting_on = link->mixer.load(std::memory_order_seq_cst))
-        rest_while_idle(*link, *resting_on);
+        rested = rest_while_idle(*link, *resting_on);
     Mixer* mixer = link->mixer.load(std::memory_order_seq_cst);
     // SDL goes on calling at the usual pace after the device is gone; the status is a plain
     // atomic read there. Not mixing holds the streams where they are until the engine
     // has decided where they go.
     if (mixer && SDL_GetAudioDeviceStatus(link->id) == SDL_AUDIO_PLAYING) {
-        mixer->render(reinterpret_cast<float*>(stream), len / int(2 * sizeof(float)));
+        const int frames = len / int(2 * sizeof(float));
+        // A sound server ending a stream's underrun was heard to drop most of the first
+        // buffer it got (PulseAudio): that buffer is silence, and the item starts in the next.
+        if (rested)
+            mixer->pad_silence(reinterpret_cast<float*>(stream), frames);
+        else
+            mixer->render(reinterpret_cast<float*>(stream), frames);
     } else {
         std::memset(stream, 0, std::size_t(len));
         // Detaching waits for this callback to end, so the engine is still there.
@@ -125,7 +138,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<OutputBackend> open_sdl_output(const std::string& name, int period_frames, Mixer& mixer,
+std::unique_ptr<OutputBackend> open_sdl_output(const std::string& name, int buffer_frames, Mixer& mixer,
                                                AudioError& error, SdlOutputOptions options)
 {
     auto link = std::make_unique<Link>();
@@ -137,7 +150,7 @@ std::unique_ptr<OutputBackend> open_sdl_output(const std::string& name, int peri
     want.freq = mixer.rate();
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = Uint16(period_frames);
+    want.samples = Uint16(buffer_frames);
     want.callback = sdl_callback;
     want.userdata = link.get();
     SDL_AudioSpec have{};
