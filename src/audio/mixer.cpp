@@ -17,6 +17,7 @@ void Mixer::render(float* out, int n)
     seq_.fetch_add(1, std::memory_order_seq_cst);
     const MixList* list = list_.load(std::memory_order_seq_cst);
     std::uint64_t frame = frames_.load(std::memory_order_relaxed);
+    const int total = n;
     bool playing = false;
     while (n > 0) {
         const int len = std::min(n, max_period_);
@@ -25,6 +26,8 @@ void Mixer::render(float* out, int n)
         const std::uint64_t heard_at = frame + std::uint64_t(limiter_.latency_frames());
         if (list)
             for (StreamCore* s : list->streams) {
+                // One that ends here still sounded here.
+                playing |= s->state.load(std::memory_order_relaxed) == int(StreamState::Playing);
                 s->mix(out, len, heard_at, scratch_.data());
                 playing |= s->state.load(std::memory_order_relaxed) == int(StreamState::Playing);
             }
@@ -36,7 +39,10 @@ void Mixer::render(float* out, int n)
         frame += std::uint64_t(len);
         frames_.store(frame, std::memory_order_release);
     }
-    idle_.store(!playing, std::memory_order_release);
+    // Idle once the limiter has let out the last of what played: an output that then
+    // stops mixing must not keep an item's last milliseconds back.
+    quiet_frames_ = playing ? 0 : quiet_frames_ + std::uint64_t(total);
+    idle_.store(quiet_frames_ >= std::uint64_t(limiter_.latency_frames()), std::memory_order_release);
     seq_.fetch_add(1, std::memory_order_seq_cst);
 }
 

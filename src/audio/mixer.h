@@ -39,10 +39,8 @@ public:
     // True when nothing read before `seq_at_swap` (taken right after a swap) can still be in use.
     bool safe_to_release(std::uint64_t seq_at_swap) const { return (seq_at_swap & 1u) == 0 || seq() != seq_at_swap; }
     std::uint64_t frames_rendered() const { return frames_.load(std::memory_order_acquire); }
-    // True when the last render found no stream playing.
+    // True when no stream has played for as long as the limiter holds audio back.
     bool idle() const { return idle_.load(std::memory_order_acquire); }
-    // The safety limiter delays the whole mix by this much.
-
 private:
     const int rate_;
     const int max_period_;
@@ -50,6 +48,7 @@ private:
     std::atomic<std::uint64_t> seq_{0};  // odd while a render() runs
     std::atomic<std::uint64_t> frames_{0};
     std::atomic<bool> idle_{false};
+    std::uint64_t quiet_frames_ = 0;  // mixing thread
     std::vector<float> scratch_;
     Limiter limiter_;
 };
