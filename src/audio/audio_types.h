@@ -70,11 +70,7 @@ struct EngineConfig {
     bool manual = false;
     // Output names for devices 2.. of a manual engine (tests use them as "sound cards").
     std::vector<std::string> manual_device_names;
-    int period_frames = 512;       // what the mixer renders at a time
-    // The buffer asked of a sound card (SDL), at least one period. A sound server given
-    // 512 frames (12 ms) kept too little in hand and dropped out under load; 2048 (46 ms)
-    // did not.
-    int device_buffer_frames = 2048;
+    int period_frames = 512;       // device buffer size asked for
     int decode_ahead_ms = 5000;    // per-stream buffer of decoded audio
     // Manual engine: keep what each device mixed, for Engine::take_mixed() (tests).
     bool manual_capture = false;

@@ -561,7 +561,7 @@ struct Engine::Impl {
             for (Reopen& r : work.reopen) {
                 AudioError e = AudioError::Ok;
                 // Opened silent: it mixes only once it is installed under the lock.
-                auto out = open_sdl_output(r.name, config.device_buffer_frames, *r.mixer, e, output_options(false));
+                auto out = open_sdl_output(r.name, config.period_frames, *r.mixer, e, output_options(false));
                 if (!out)
                     continue;
                 std::lock_guard lock(mutex);
@@ -622,7 +622,6 @@ Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>())
 {
     Impl& m = *impl_;
     config.period_frames = std::clamp(config.period_frames, 64, 8192);
-    config.device_buffer_frames = std::clamp(config.device_buffer_frames, config.period_frames, 8192);
     config.decode_ahead_ms = std::clamp(config.decode_ahead_ms, 100, 60000);
     m.config = config;
     m.decode_ahead_ms = config.decode_ahead_ms;
@@ -742,14 +741,14 @@ bool Engine::init(int device, int rate)
             break;
         case DeviceKind::Default:
             if (m.sdl_ok)
-                d.output = open_sdl_output("", m.config.device_buffer_frames, *mixer, e, m.output_options());
+                d.output = open_sdl_output("", m.config.period_frames, *mixer, e, m.output_options());
             // No output at all: play silently so the program and its timing still work.
             d.fell_back_to_silent = d.output == nullptr;
             break;
         case DeviceKind::Sdl:
             if (!d.present)
                 return m.fail(AudioError::DeviceFailed);
-            d.output = open_sdl_output(d.name, m.config.device_buffer_frames, *mixer, e, m.output_options());
+            d.output = open_sdl_output(d.name, m.config.period_frames, *mixer, e, m.output_options());
             if (!d.output)
                 return m.fail(e);
             break;

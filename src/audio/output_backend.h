@@ -45,7 +45,7 @@ struct SdlOutputOptions {
 };
 
 // name empty: the system's default output (follows it when it changes).
-std::unique_ptr<OutputBackend> open_sdl_output(const std::string& name, int buffer_frames, Mixer& mixer,
+std::unique_ptr<OutputBackend> open_sdl_output(const std::string& name, int period_frames, Mixer& mixer,
                                                AudioError& error, SdlOutputOptions options = {});
 // Consumes audio at real-time pace on its own clock thread and discards it. While no stream
 // plays it sleeps until wake(); its frame count then stands still.

@@ -138,7 +138,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<OutputBackend> open_sdl_output(const std::string& name, int buffer_frames, Mixer& mixer,
+std::unique_ptr<OutputBackend> open_sdl_output(const std::string& name, int period_frames, Mixer& mixer,
                                                AudioError& error, SdlOutputOptions options)
 {
     auto link = std::make_unique<Link>();
@@ -150,7 +150,7 @@ std::unique_ptr<OutputBackend> open_sdl_output(const std::string& name, int buff
     want.freq = mixer.rate();
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = Uint16(buffer_frames);
+    want.samples = Uint16(period_frames);
     want.callback = sdl_callback;
     want.userdata = link.get();
     SDL_AudioSpec have{};

@@ -94,7 +94,6 @@ TEST(SdlDiskOutput, ToneIsWrittenWhereTheEngineSaysItStarted)
     {
         EngineConfig config;
         config.period_frames = 512;
-        config.device_buffer_frames = 512;
         Engine engine(config);
         ASSERT_TRUE(engine.init(1, 44100)) << audio_error_name(engine.last_error());
         DeviceInfo info;
@@ -162,7 +161,6 @@ TEST(SdlDiskOutput, AnOutputAtRestSleepsAndPlaysWholeWhenFired)
     {
         EngineConfig config;
         config.period_frames = 512;
-        config.device_buffer_frames = 512;
         Engine engine(config);
         ASSERT_TRUE(engine.init(1, 44100)) << audio_error_name(engine.last_error());
         DeviceInfo info;
