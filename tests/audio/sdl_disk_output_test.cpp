@@ -45,6 +45,35 @@ void on_end(AudioHandle, AudioHandle, std::uint32_t, void* user)
     s->cv.notify_all();
 }
 
+// SDL's disk driver writes what the device plays to `file`, paced like a sound card, for as
+// long as this lives.
+struct DiskDriver {
+    explicit DiskDriver(const fs::path& file)
+    {
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        ::unsetenv("SDL_DISKAUDIODELAY");
+    }
+    ~DiskDriver()
+    {
+        ::unsetenv("SDL_AUDIODRIVER");
+        ::unsetenv("SDL_DISKAUDIOFILE");
+    }
+};
+
+// Plays `h` to its end; the frame the engine says it started at.
+std::uint64_t play_to_end(Engine& engine, AudioHandle h)
+{
+    EndSignal signal;
+    EXPECT_NE(engine.set_sync(h, SyncKind::End, on_end, &signal), 0u);
+    EXPECT_TRUE(engine.play(h));
+    std::unique_lock lock(signal.mutex);
+    // Waits for the end event; the limit only guards against a broken driver.
+    EXPECT_TRUE(signal.cv.wait_for(lock, std::chrono::seconds(30), [&] { return signal.ended; }));
+    EXPECT_EQ(engine.underruns(h), 0u);
+    return engine.first_sample_frame(h);
+}
+
 std::vector<float> read_floats(const fs::path& raw)
 {
     std::ifstream in(raw, std::ios::binary);
@@ -81,9 +110,7 @@ void expect_whole_periods_lead(std::size_t first, std::uint64_t start, int perio
 TEST(SdlDiskOutput, ToneIsWrittenWhereTheEngineSaysItStarted)
 {
     const fs::path raw = test::temp_dir() / "disk_output.raw";
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    ::unsetenv("SDL_DISKAUDIODELAY");  // the driver then paces itself like a sound card
+    DiskDriver driver(raw);
     // 0.25 s silence, 0.5 s of a 1 kHz tone at half scale, 0.25 s silence.
     const std::string wav = test::make_media(
         "e2e.wav", "aevalsrc=exprs=if(between(t\\,0.25\\,0.75)\\,0.5\\,0)*sin(2*PI*1000*t):c=stereo:s=44100:d=1",
@@ -102,20 +129,10 @@ TEST(SdlDiskOutput, ToneIsWrittenWhereTheEngineSaysItStarted)
             GTEST_SKIP() << "SDL has no disk driver here";
         const AudioHandle h = engine.create_stream(wav, true);
         ASSERT_NE(h, 0u);
-        EndSignal signal;
-        ASSERT_NE(engine.set_sync(h, SyncKind::End, on_end, &signal), 0u);
-        ASSERT_TRUE(engine.play(h));
-        {
-            std::unique_lock lock(signal.mutex);
-            // Waits for the end event; the limit only guards against a broken driver.
-            ASSERT_TRUE(signal.cv.wait_for(lock, std::chrono::seconds(30), [&] { return signal.ended; }));
-        }
-        start = engine.first_sample_frame(h);
-        EXPECT_EQ(engine.underruns(h), 0u);
+        start = play_to_end(engine, h);
         ASSERT_TRUE(engine.set_device(1));
         ASSERT_TRUE(engine.free_device());
     }
-    ::unsetenv("SDL_AUDIODRIVER");
 
     const std::vector<float> samples = read_floats(raw);
     const std::size_t frames = samples.size() / 2;
@@ -151,9 +168,7 @@ TEST(SdlDiskOutput, ToneIsWrittenWhereTheEngineSaysItStarted)
 TEST(SdlDiskOutput, AnOutputAtRestSleepsAndPlaysWholeWhenFired)
 {
     const fs::path raw = test::temp_dir() / "rest_output.raw";
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    ::unsetenv("SDL_DISKAUDIODELAY");
+    DiskDriver driver(raw);
     const std::string wav = test::make_tone_wav("rest_tone.wav", 0.5, 1000, 0.3);
     ASSERT_FALSE(wav.empty());
     std::uint64_t start = 0;
@@ -176,20 +191,10 @@ TEST(SdlDiskOutput, AnOutputAtRestSleepsAndPlaysWholeWhenFired)
         const auto after = test::thread_wakes("SDLAudio");
         wakes = after.begin()->second - before.begin()->second;
 
-        EndSignal signal;
-        ASSERT_NE(engine.set_sync(h, SyncKind::End, on_end, &signal), 0u);
-        ASSERT_TRUE(engine.play(h));
-        {
-            std::unique_lock lock(signal.mutex);
-            ASSERT_TRUE(signal.cv.wait_for(lock, std::chrono::seconds(30), [&] { return signal.ended; }));
-        }
-        start = engine.first_sample_frame(h);
-        EXPECT_EQ(engine.underruns(h), 0u);
+        start = play_to_end(engine, h);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the end is mixed before it is written
         ASSERT_TRUE(engine.free_device());
     }
-    ::unsetenv("SDL_AUDIODRIVER");
-    ::unsetenv("SDL_DISKAUDIOFILE");
     // 86 periods a second at a card's pace; at rest it looks at its device twice a second.
     EXPECT_LE(wakes, 4) << "the output's thread woke " << wakes << " times in a second of rest";
 
@@ -284,9 +289,7 @@ TEST(SdlDiskOutput, LostOutputHoldsItsStreamAndPlaysItOnWhenItReturns)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     PipeReader reader(fifo.string());  // outlives the engine: closing the device writes to it
     ASSERT_TRUE(reader.ok());
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
-    ::unsetenv("SDL_DISKAUDIODELAY");
+    DiskDriver driver(fifo);
     const std::string wav = test::make_tone_wav("lost_output.wav", 0.5, 440, 2.0);
     ASSERT_FALSE(wav.empty());
     {
@@ -335,8 +338,6 @@ TEST(SdlDiskOutput, LostOutputHoldsItsStreamAndPlaysItOnWhenItReturns)
         EXPECT_TRUE(eventually([&] { return told.load() >= 2; })) << "the return was not told";
         engine.set_device_notice({});
     }
-    ::unsetenv("SDL_AUDIODRIVER");
-    ::unsetenv("SDL_DISKAUDIOFILE");
 }
 
 TEST(SdlDiskOutput, OutputThatStopsAskingForAudioIsHeldUntilItAsksAgain)
@@ -345,9 +346,7 @@ TEST(SdlDiskOutput, OutputThatStopsAskingForAudioIsHeldUntilItAsksAgain)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     PipeReader reader(fifo.string());
     ASSERT_TRUE(reader.ok());
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
-    ::unsetenv("SDL_DISKAUDIODELAY");
+    DiskDriver driver(fifo);
     const std::string wav = test::make_tone_wav("stalled_output.wav", 0.5, 440, 2.0);
     ASSERT_FALSE(wav.empty());
     {
@@ -389,8 +388,6 @@ TEST(SdlDiskOutput, OutputThatStopsAskingForAudioIsHeldUntilItAsksAgain)
         }
         EXPECT_EQ(engine.position_bytes(h), engine.length_bytes(h));
     }
-    ::unsetenv("SDL_AUDIODRIVER");
-    ::unsetenv("SDL_DISKAUDIOFILE");
 }
 
 TEST(SdlDiskOutput, DefaultWithoutAnyOutputIsReportedSilent)
