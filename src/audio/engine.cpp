@@ -151,8 +151,8 @@ struct Engine::Impl {
     // Told (on the watch thread, no engine lock held) that device events are waiting.
     std::mutex notice_mutex;
     std::function<void()> device_notice;
-    std::size_t events_noticed = 0;  // events pushed so far / told so far, under `mutex`
-    std::size_t events_pushed = 0;
+    std::size_t events_pushed = 0;   // under `mutex`
+    std::size_t events_noticed = 0;  // watch thread only
 
     bool fail(AudioError e)
     {
@@ -373,7 +373,7 @@ struct Engine::Impl {
         stalled = false;
         if (config.manual)
             return d.kind != DeviceKind::Silent && !d.present;
-        if (!d.output || d.kind == DeviceKind::Silent || d.fell_back_to_silent)
+        if (!is_real(d))
             return false;
         if (d.output->gone())
             return true;
@@ -513,6 +513,20 @@ struct Engine::Impl {
             device_notice();
     }
 
+    // On the watch thread, so the start-up never waits for the sound server.
+    void connect_server_watch()
+    {
+        const char* driver = sdl_ok ? SDL_GetCurrentAudioDriver() : nullptr;
+        if (!driver || (std::string_view(driver) != "pulseaudio" && std::string_view(driver) != "pipewire"))
+            return;
+        auto watch = SoundServerWatch::connect([this] {
+            server_changed.store(true);
+            kick_watch();
+        });
+        std::lock_guard lock(mutex);
+        server_watch = std::move(watch);
+    }
+
     SdlOutputOptions output_options(bool attached = true)
     {
         SdlOutputOptions o;
@@ -543,6 +557,7 @@ struct Engine::Impl {
     void watch_loop()
     {
         pthread_setname_np(pthread_self(), "qv-devices");
+        connect_server_watch();
         for (;;) {
             Watching watch_now;
             WatchWork work;
@@ -556,7 +571,8 @@ struct Engine::Impl {
                     check_devices(&work);
                 watch_now = watching();  // after the check: a device it found lost is watched closely
                 if (watch_now == Watching::Resting && round_ms < close_watch_until_ms)
-                    watch_now = Watching::Closely;            }
+                    watch_now = Watching::Closely;
+            }
             work.closing.clear();
             for (Reopen& r : work.reopen) {
                 AudioError e = AudioError::Ok;
@@ -636,15 +652,6 @@ Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>())
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     m.sdl_ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     m.refresh_sdl_devices();
-    const char* driver = m.sdl_ok ? SDL_GetCurrentAudioDriver() : nullptr;
-    if (driver && (std::string_view(driver) == "pulseaudio" || std::string_view(driver) == "pipewire")) {
-        m.server_watch = SoundServerWatch::connect([&m] {
-            m.server_changed.store(true);
-            m.kick_watch();
-        });
-        if (m.server_watch)
-            m.rest_ms->store(kRestMsTold);
-    }
     m.worker = std::make_unique<DecodeWorker>();
     m.watch = std::thread([&m] { m.watch_loop(); });
 }
@@ -652,7 +659,6 @@ Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>())
 Engine::~Engine()
 {
     Impl& m = *impl_;
-    m.server_watch.reset();  // it reaches the watch below
     if (m.watch.joinable()) {
         {
             std::lock_guard lock(m.watch_mutex);
@@ -661,6 +667,7 @@ Engine::~Engine()
         m.watch_cv.notify_all();
         m.watch.join();
     }
+    m.server_watch.reset();  // made by the watch; its thread only kicks the watch
     std::lock_guard lock(m.mutex);
     for (auto& d : m.devices)
         if (d.mixer)

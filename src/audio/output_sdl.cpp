@@ -119,7 +119,8 @@ public:
     void detach() override
     {
         // Pairs with the callback's count and load (all seq_cst): either the callback sees
-        // no mixer, or this waits until its render is over. The callback never blocks.
+        // no mixer, or this waits until its render is over. The callback blocks only while
+        // it rests, and the kick below ends that.
         link_->mixer.store(nullptr, std::memory_order_seq_cst);
         kick(*link_);  // a resting callback returns at once
         while (link_->in_callback.load(std::memory_order_seq_cst) != 0)

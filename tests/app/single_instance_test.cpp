@@ -20,6 +20,27 @@
 
 namespace {
 
+// A settings folder in `dir` for a program past its first start.
+QString startedConfig(const QTemporaryDir &dir)
+{
+    const QString cfg = dir.path() + "/cfg/";
+    QDir().mkpath(cfg);
+    QFile f(cfg + "quelvora.ini");
+    f.open(QIODevice::WriteOnly);
+    f.write("[Config]\npri_vez=0\n");
+    return cfg;
+}
+
+// The program run headless on those settings, with its data in `dir` too.
+QProcessEnvironment programEnvironment(const QTemporaryDir &dir, const QString &cfg)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUELVORA_CONFIG_DIR", cfg);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_DATA_HOME", dir.path() + "/data");
+    return env;
+}
+
 bool serverUp(const QString &name)
 {
     QLocalSocket s;
@@ -32,17 +53,8 @@ bool serverUp(const QString &name)
 TEST(SingleInstance, SecondStartRaisesTheFirstAndEnds)
 {
     QTemporaryDir dir;
-    const QString cfg = dir.path() + "/cfg/";
-    QDir().mkpath(cfg);
-    {
-        QFile f(cfg + "quelvora.ini");
-        f.open(QIODevice::WriteOnly);
-        f.write("[Config]\npri_vez=0\n");
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUELVORA_CONFIG_DIR", cfg);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_HOME", dir.path() + "/data");
+    const QString cfg = startedConfig(dir);
+    const QProcessEnvironment env = programEnvironment(dir, cfg);
 
     QProcess first;
     first.setProcessEnvironment(env);
@@ -134,13 +146,7 @@ TEST(SingleInstance, TheChannelCarriesAPathWholeOrNotAtAll)
 TEST(SingleInstance, AScriptOnTheCommandLineLoadsInTheRunningProgram)
 {
     QTemporaryDir dir;
-    const QString cfg = dir.path() + "/cfg/";
-    QDir().mkpath(cfg);
-    {
-        QFile f(cfg + "quelvora.ini");
-        f.open(QIODevice::WriteOnly);
-        f.write("[Config]\npri_vez=0\n");
-    }
+    const QString cfg = startedConfig(dir);
     auto makePage = [&dir](const QString &name) {
         qv::PageTable t(9, 26);
         qv::writeCartRow(t, 1, qv::CartRow::media(1, dir.path() + "/", "a.mp3", "00:01", 1000, {}, {}, qv::kDesignedCartColour));
@@ -151,10 +157,7 @@ TEST(SingleInstance, AScriptOnTheCommandLineLoadsInTheRunningProgram)
     const QString morning = makePage("morning.rot");
     const QString late = makePage("late show.rot");
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUELVORA_CONFIG_DIR", cfg);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_HOME", dir.path() + "/data");
+    const QProcessEnvironment env = programEnvironment(dir, cfg);
 
     // Opening a page makes it the one the settings bring back at start: written at once.
     auto waitForPage1 = [&cfg](const QString &want) {
