@@ -48,6 +48,9 @@ int fire(qv::Engine& engine, int device, const char* file, double rest_seconds)
     const std::uint64_t frames_before = engine.device_frames(device);
     const auto fired = steady::now();
     engine.play(h);
+    // The monotonic clock's reading at play(), for a recorder of the card to measure from.
+    std::printf("fired at %.6f\n", std::chrono::duration<double>(fired.time_since_epoch()).count());
+    std::fflush(stdout);
     // Polled finely: what is measured is when the output first mixed after play().
     while (engine.device_frames(device) == frames_before && ms_since(fired) < 10000)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -107,7 +110,10 @@ int main(int argc, char** argv)
     sigaddset(&stop, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
-    qv::Engine engine;
+    qv::EngineConfig config;
+    if (const char* ms = std::getenv("QUELVORA_SERVER_BUFFER_MS"))
+        config.server_buffer_ms = std::atoi(ms);
+    qv::Engine engine(config);
     if (!engine.init(device, 44100)) {
         std::fprintf(stderr, "device %d: %s\n", device, qv::audio_error_name(engine.last_error()));
         return 1;

@@ -457,8 +457,10 @@ void TMainForm::wireConfigDialog()
 
 void TMainForm::pollOutputs()
 {
-    for (const QString &text : outputWatch_->poll())
-        ctx_.dialogs.error(text);
+    // One box for the cards, showing their latest news: a card back is no error.
+    const QStringList texts = outputWatch_->poll();
+    if (!texts.isEmpty())
+        ctx_.dialogs.status(QStringLiteral("sound-cards"), texts.last(), outputWatch_->lostOutputs().isEmpty());
     if (!outputMarker_)
         return;
     const QStringList lost = outputWatch_->lostOutputs();

@@ -11,14 +11,28 @@ NoticeQueue::~NoticeQueue()
     clear();
 }
 
-void NoticeQueue::post(QMessageBox::Icon icon, const QString &caption, const QString &text)
+void NoticeQueue::post(QMessageBox::Icon icon, const QString &caption, const QString &text, const QString &topic)
 {
+    if (!topic.isEmpty()) {
+        if (box_ && boxTopic_ == topic) {
+            box_->setIcon(icon);
+            box_->setText(text);
+            box_->setAccessibleDescription(text);
+            std::erase_if(queue_, [&](const Notice &n) { return n.topic == topic; });
+            return;
+        }
+        for (Notice &n : queue_)
+            if (n.topic == topic) {
+                n = {icon, caption, text, topic};
+                return;
+            }
+    }
     if (box_ && box_->text() == text)
         return;
     for (const Notice &n : queue_)
         if (n.text == text)
             return;
-    queue_.push_back({icon, caption, text});
+    queue_.push_back({icon, caption, text, topic});
     if (!box_)
         showNext();
 }
@@ -49,9 +63,11 @@ void NoticeQueue::showNext()
     box->setAccessibleDescription(n.text);
     connect(box, &QMessageBox::finished, this, [this] {
         box_ = nullptr;
+        boxTopic_.clear();
         showNext();
     });
     box_ = box;
+    boxTopic_ = n.topic;
     box->show();
     box->raise();
 }

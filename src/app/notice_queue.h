@@ -17,7 +17,9 @@ public:
 
     // Returns at once. A text already showing or waiting is not queued a second time, so a
     // failure that repeats every few seconds (a log folder gone) does not pile up boxes.
-    void post(QMessageBox::Icon icon, const QString &caption, const QString &text);
+    // With a topic, the box of that topic (showing or waiting) is replaced instead: the
+    // operator sees the latest state of it, never a pile of its history.
+    void post(QMessageBox::Icon icon, const QString &caption, const QString &text, const QString &topic = {});
 
     // Closes the box on screen and forgets the waiting ones (end of the run).
     void clear();
@@ -30,11 +32,13 @@ private:
         QMessageBox::Icon icon;
         QString caption;
         QString text;
+        QString topic;
     };
     void showNext();
 
     std::deque<Notice> queue_;
     QPointer<QMessageBox> box_;
+    QString boxTopic_;
 };
 
 } // namespace qv

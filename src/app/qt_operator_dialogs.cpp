@@ -43,6 +43,15 @@ void QtOperatorDialogs::error(const QString &text)
     show(QMessageBox::Critical, QString(), text);
 }
 
+void QtOperatorDialogs::status(const QString &topic, const QString &text, bool good)
+{
+    if (mode_ != Mode::Notices) {
+        good ? message(text) : error(text);
+        return;
+    }
+    notices_.post(good ? QMessageBox::Information : QMessageBox::Warning, QStringLiteral("Quelvora"), text, topic);
+}
+
 bool QtOperatorDialogs::question(const QString &text)
 {
     if (mode_ == Mode::Ending)

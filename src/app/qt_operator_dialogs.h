@@ -20,6 +20,7 @@ public:
 
     void message(const QString &text) override;
     void error(const QString &text) override;
+    void status(const QString &topic, const QString &text, bool good) override;
     bool question(const QString &text) override;
     int runModal(QDialog &dialog) override;
     bool chooseColour(qint32 initial, qint32 *chosen) override;

@@ -62,6 +62,9 @@ struct StreamInfo {
     // stream still reports Playing) while its position, level and notifications stand still.
     bool held = false;
     bool length_exact = false;  // from an exact header, counted, or the end was reached; not an estimate
+    // The decoder has reached the end of the file (or given up on it): what is left to play
+    // is in the stream's buffer.
+    bool decoded_to_end = false;
     std::string codec;
 };
 
@@ -71,6 +74,10 @@ struct EngineConfig {
     // Output names for devices 2.. of a manual engine (tests use them as "sound cards").
     std::vector<std::string> manual_device_names;
     int period_frames = 512;       // device buffer size asked for
+    // What a sound server holds of each output's mix while something plays: a margin for a
+    // busy machine, and the delay of a cart fired while another plays (one fired from silence
+    // is heard at once, see output_pulse.cpp).
+    int server_buffer_ms = 40;
     int decode_ahead_ms = 5000;    // per-stream buffer of decoded audio
     // Manual engine: keep what each device mixed, for Engine::take_mixed() (tests).
     bool manual_capture = false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <string_view>
@@ -126,6 +127,7 @@ struct Engine::Impl {
     std::vector<Device> devices;
     int current = -1;
     bool sdl_ok = false;
+    bool direct_server_output = false;  // outputs go to the sound server directly, not through SDL
     int decode_ahead_ms = 5000;
     std::vector<Slot> slots;
     std::vector<std::uint32_t> free_slots;
@@ -516,8 +518,7 @@ struct Engine::Impl {
     // On the watch thread, so the start-up never waits for the sound server.
     void connect_server_watch()
     {
-        const char* driver = sdl_ok ? SDL_GetCurrentAudioDriver() : nullptr;
-        if (!driver || (std::string_view(driver) != "pulseaudio" && std::string_view(driver) != "pipewire"))
+        if (!sound_server())
             return;
         auto watch = SoundServerWatch::connect([this] {
             server_changed.store(true);
@@ -525,6 +526,40 @@ struct Engine::Impl {
         });
         std::lock_guard lock(mutex);
         server_watch = std::move(watch);
+    }
+
+    // A sound server's outputs are spoken to directly (see output_pulse.cpp); SDL plays
+    // everything else (ALSA, or a server that refused the direct stream).
+    bool sound_server() const
+    {
+        const char* driver = sdl_ok ? SDL_GetCurrentAudioDriver() : nullptr;
+        return driver && (std::string_view(driver) == "pulseaudio" || std::string_view(driver) == "pipewire");
+    }
+
+    std::unique_ptr<OutputBackend> open_output(const std::string& name, Mixer& mixer, AudioError& e,
+                                               bool attached = true)
+    {
+        if (direct_server_output) {
+            PulseOutputOptions o;
+            o.attached = attached;
+            o.on_gone = [this] { kick_watch(); };
+            o.buffer_ms = config.server_buffer_ms;
+            if (auto out = open_pulse_output(name, mixer, e, std::move(o)))
+                return out;
+        }
+        return open_sdl_output(name, config.period_frames, mixer, e, output_options(attached));
+    }
+
+    // What the listener hears of a stream: outputs that know their sound server's delay
+    // take what is mixed but not heard yet off the mixed position.
+    std::int64_t heard_position(const StreamCore& s, int device) const
+    {
+        const Device& d = devices[std::size_t(device)];
+        if (!d.mixer || !d.output || d.output->buffer_ms() == 0 || d.lost)
+            return s.position.load(std::memory_order_relaxed);
+        const std::uint64_t mixed = d.mixer->frames_rendered();
+        const std::int64_t unheard = std::min<std::int64_t>(d.output->unheard_frames(), std::int64_t(mixed));
+        return s.heard_position(mixed - std::uint64_t(unheard));
     }
 
     SdlOutputOptions output_options(bool attached = true)
@@ -577,7 +612,7 @@ struct Engine::Impl {
             for (Reopen& r : work.reopen) {
                 AudioError e = AudioError::Ok;
                 // Opened silent: it mixes only once it is installed under the lock.
-                auto out = open_sdl_output(r.name, config.period_frames, *r.mixer, e, output_options(false));
+                auto out = open_output(r.name, *r.mixer, e, false);
                 if (!out)
                     continue;
                 std::lock_guard lock(mutex);
@@ -651,6 +686,8 @@ Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>())
     // The program decides what SIGTERM and SIGINT do; SDL must not swallow them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     m.sdl_ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    const char* choice = std::getenv("QUELVORA_AUDIO_OUTPUT");  // "sdl": SDL even on a sound server
+    m.direct_server_output = m.sound_server() && !(choice && std::string_view(choice) == "sdl");
     m.refresh_sdl_devices();
     m.worker = std::make_unique<DecodeWorker>();
     m.watch = std::thread([&m] { m.watch_loop(); });
@@ -748,14 +785,14 @@ bool Engine::init(int device, int rate)
             break;
         case DeviceKind::Default:
             if (m.sdl_ok)
-                d.output = open_sdl_output("", m.config.period_frames, *mixer, e, m.output_options());
+                d.output = m.open_output("", *mixer, e);
             // No output at all: play silently so the program and its timing still work.
             d.fell_back_to_silent = d.output == nullptr;
             break;
         case DeviceKind::Sdl:
             if (!d.present)
                 return m.fail(AudioError::DeviceFailed);
-            d.output = open_sdl_output(d.name, m.config.period_frames, *mixer, e, m.output_options());
+            d.output = m.open_output(d.name, *mixer, e);
             if (!d.output)
                 return m.fail(e);
             break;
@@ -969,6 +1006,7 @@ bool Engine::stream_info(AudioHandle h, StreamInfo& out)
     out.output = m.slot_of(h)->on_device;
     out.held = m.devices[std::size_t(out.output)].lost;
     out.length_exact = s->length_exact.load(std::memory_order_relaxed);
+    out.decoded_to_end = s->producer_done.load(std::memory_order_acquire) && !s->seek_wanted();
     out.codec = s->codec;
     return m.ok();
 }
@@ -999,7 +1037,7 @@ std::int64_t Engine::position_bytes(AudioHandle h)
     else if (s->seek_applied.load(std::memory_order_acquire) != s->seek_done.load(std::memory_order_relaxed))
         frames = s->seek_base.load(std::memory_order_relaxed);
     else
-        frames = s->position.load(std::memory_order_relaxed);
+        frames = m.heard_position(*s, m.slot_of(h)->on_device);
     return frames * s->src_channels * 2;
 }
 

@@ -46,6 +46,18 @@ void Mixer::render(float* out, int n)
     seq_.fetch_add(1, std::memory_order_seq_cst);
 }
 
+bool Mixer::anything_playing()
+{
+    // Reads the list as render() does, so the controller does not free it meanwhile.
+    seq_.fetch_add(1, std::memory_order_seq_cst);
+    bool playing = false;
+    if (const MixList* list = list_.load(std::memory_order_seq_cst))
+        for (const StreamCore* s : list->streams)
+            playing |= s->state.load(std::memory_order_relaxed) == int(StreamState::Playing);
+    seq_.fetch_add(1, std::memory_order_seq_cst);
+    return playing;
+}
+
 void Mixer::pad_silence(float* out, int n)
 {
     // Idle: the limiter's delay line holds silence already, so leaving it untouched keeps

@@ -32,6 +32,11 @@ public:
     // Mixing thread, only while idle: n frames of silence that count as mixed, so the
     // frames of what follows are still where the device plays them.
     void pad_silence(float* out, int n);
+    // Mixing thread, only while idle: the last n frames counted (silence) will not be heard;
+    // what is mixed next takes their place.
+    void take_back_silence(std::uint64_t n) { frames_.fetch_sub(n, std::memory_order_acq_rel); }
+    // Mixing thread: a stream of the list is playing (render() has not necessarily seen it yet).
+    bool anything_playing();
 
     // Controller. The caller keeps `list` alive until safe_to_release(seq at swap time).
     void set_list(const MixList* list) { list_.store(list, std::memory_order_seq_cst); }

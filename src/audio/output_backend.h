@@ -31,6 +31,15 @@ public:
     virtual bool resting() const { return false; }
     // How often the sound system has asked for audio, mixed or not.
     virtual std::uint64_t callbacks() const { return 0; }
+    // Underruns the sound server reported since the output was opened.
+    virtual std::uint64_t underruns() const { return 0; }
+    // What the sound server holds of the mix while something plays (0: one period).
+    virtual int buffer_ms() const { return 0; }
+    // Controller: frames mixed that the listener has not heard yet, now (from the server's
+    // latency at the last write, run down by the monotonic clock since).
+    virtual std::int64_t unheard_frames() const { return 0; }
+    // The output's thread runs at real-time priority (granted by the system, never required).
+    virtual bool real_time() const { return false; }
 };
 
 struct SdlOutputOptions {
@@ -44,9 +53,22 @@ struct SdlOutputOptions {
     std::shared_ptr<const std::atomic<int>> rest_ms;
 };
 
+struct PulseOutputOptions {
+    bool attached = true;
+    // Called once, on the output's own thread, when the server ends the stream (its card
+    // removed, the server gone) while attached. It must not block.
+    std::function<void()> on_gone;
+    // What the server holds of the mix while something plays.
+    int buffer_ms = 40;
+};
+
 // name empty: the system's default output (follows it when it changes).
 std::unique_ptr<OutputBackend> open_sdl_output(const std::string& name, int period_frames, Mixer& mixer,
                                                AudioError& error, SdlOutputOptions options = {});
+// A PulseAudio (or PipeWire-Pulse) stream to the sink whose description or name is `name`
+// (empty: the server's default, followed when it changes). Null when no server answers.
+std::unique_ptr<OutputBackend> open_pulse_output(const std::string& name, Mixer& mixer, AudioError& error,
+                                                 PulseOutputOptions options = {});
 // Consumes audio at real-time pace on its own clock thread and discards it. While no stream
 // plays it sleeps until wake(); its frame count then stands still.
 std::unique_ptr<OutputBackend> open_silent_output(int period_frames, Mixer& mixer);

@@ -191,7 +191,31 @@ void StreamCore::disarm_syncs(bool wait_for_mixer)
         std::this_thread::yield();
 }
 
-void StreamCore::apply_requests()
+void StreamCore::publish_position(std::int64_t pos, std::uint64_t heard_at)
+{
+    m_position_seq.fetch_add(1, std::memory_order_acq_rel);
+    position.store(pos, std::memory_order_relaxed);
+    m_position_heard_at.store(heard_at, std::memory_order_relaxed);
+    m_position_seq.fetch_add(1, std::memory_order_acq_rel);
+}
+
+std::int64_t StreamCore::heard_position(std::uint64_t heard_device_frame) const
+{
+    for (;;) {
+        const std::uint32_t before = m_position_seq.load(std::memory_order_acquire);
+        const std::int64_t pos = position.load(std::memory_order_relaxed);
+        const std::uint64_t at = m_position_heard_at.load(std::memory_order_relaxed);
+        const std::int64_t floor = m_position_floor.load(std::memory_order_relaxed);
+        if ((before & 1u) || m_position_seq.load(std::memory_order_acquire) != before)
+            continue;  // the mixer is publishing: a few instructions
+        if (at <= heard_device_frame)
+            return pos;
+        const std::int64_t unheard = std::int64_t(at - heard_device_frame) * src_rate / device_rate;
+        return std::max(std::min(floor, pos), pos - unheard);
+    }
+}
+
+void StreamCore::apply_requests(std::uint64_t device_frame)
 {
     const std::uint32_t done = seek_done.load(std::memory_order_acquire);
     if (done != m_seek_seen) {
@@ -199,7 +223,8 @@ void StreamCore::apply_requests()
         m_base = seek_base.load(std::memory_order_relaxed);
         m_consumed = 0;
         m_seek_seen = done;
-        position.store(m_base, std::memory_order_relaxed);
+        m_position_floor.store(m_base, std::memory_order_relaxed);
+        publish_position(m_base, device_frame);
         seek_applied.store(done, std::memory_order_release);
     }
 
@@ -246,7 +271,7 @@ void StreamCore::publish_level(float l, float r, int frames)
 
 void StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scratch)
 {
-    apply_requests();
+    apply_requests(device_frame);
     if (state.load(std::memory_order_acquire) != int(StreamState::Playing)) {
         m_was_playing = false;
         m_peak_l = m_peak_r = 0.0f;
@@ -255,6 +280,8 @@ void StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scrat
         return;
     }
     if (!m_was_playing) {
+        // What was heard before this start (or resume) is behind the listener already.
+        m_position_floor.store(position.load(std::memory_order_relaxed), std::memory_order_relaxed);
         m_was_playing = true;
         m_await_first = true;
     }
@@ -311,7 +338,7 @@ void StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scrat
             }
         }
         m_consumed += take;
-        position.store(m_base + m_consumed * src_rate / device_rate, std::memory_order_relaxed);
+        publish_position(m_base + m_consumed * src_rate / device_rate, device_frame + std::uint64_t(take));
         volume_now.store(m_volume, std::memory_order_relaxed);
     }
     publish_level(peak_l, peak_r, n);
@@ -326,7 +353,7 @@ void StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scrat
     if (done && ring.readable() == 0 && seek_started.load(std::memory_order_acquire) == m_seek_seen) {
         int expected = int(StreamState::Playing);
         if (state.compare_exchange_strong(expected, int(StreamState::Stopped), std::memory_order_acq_rel)) {
-            position.store(end_position.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            publish_position(end_position.load(std::memory_order_relaxed), device_frame + std::uint64_t(take));
             m_was_playing = false;
             // A slide still running when the file ends is over too: whoever waits for its
             // end (a fade-out started a little before the end) must hear of it.

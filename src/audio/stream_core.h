@@ -116,6 +116,9 @@ public:
     std::atomic<std::int64_t> length{0};  // source frames
     std::atomic<bool> length_exact{false};
     std::atomic<std::int64_t> position{0};  // source frames
+    // Where the listener is, given the device frame the output is heard at now: `position`
+    // less what has been mixed but not heard yet, never before the last start or seek.
+    std::int64_t heard_position(std::uint64_t heard_device_frame) const;
     std::atomic<std::uint32_t> seek_applied{0};
     std::atomic<float> volume_now{1.0f};
     std::atomic<std::uint32_t> volume_applied{0};
@@ -128,7 +131,14 @@ public:
     void mix(float* out, int n, std::uint64_t device_frame, float* scratch);
 
 private:
-    void apply_requests();
+    void apply_requests(std::uint64_t device_frame);
+    // Mixing thread: `position` and the device frame at which it is heard, together.
+    void publish_position(std::int64_t pos, std::uint64_t heard_at);
+
+    // Written by the mixing thread, read together by heard_position() (a sequence lock).
+    std::atomic<std::uint32_t> m_position_seq{0};
+    std::atomic<std::uint64_t> m_position_heard_at{0};
+    std::atomic<std::int64_t> m_position_floor{0};
     void fire(SyncKind kind);
     void publish_level(float l, float r, int frames);
 

@@ -15,6 +15,14 @@ public:
     virtual void message(const QString &text) = 0;
     // An error box without caption; returns like message().
     virtual void error(const QString &text) = 0;
+    // A state the operator should know of (a sound card gone, then back): one box per topic,
+    // which the next text of the same topic replaces, good news without an error icon.
+    // Returns like message().
+    virtual void status(const QString &topic, const QString &text, bool good)
+    {
+        Q_UNUSED(topic);
+        good ? message(text) : error(text);
+    }
     // A confirmation box with Yes and No; true for Yes.
     virtual bool question(const QString &text) = 0;
     // Shows a window modally; returns its QDialog result code.

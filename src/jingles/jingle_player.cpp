@@ -113,7 +113,7 @@ QString JinglePlayer::AudioPlay3()
     }
     channels_.inicio3 += clock_.now().toString(QStringLiteral("hh:mm:ss")).toStdString();
     channels_.fimplay3 = false;
-    oldpos3 = -1;
+    endWatch3.restart();
     timer_.start();
     return QStringLiteral("0");
 }
@@ -172,14 +172,9 @@ void JinglePlayer::Timer_jingleTimer()
         const qint64 pos = r.positionBytes;
         const qint64 length = channels_.dur_ch3;
         pb_jingle = length > 0 ? int(std::clamp<qint64>(r.elapsedMs * 100 / length, 0, 100)) : 0;
-        // A position that stands still is an end, unless its sound card is gone: then the
-        // engine holds the jingle where it is until the card returns.
-        StreamInfo info;
-        const bool held = engine_.stream_info(h, info) && info.held;
-        if (pos == oldpos3 && !held)
+        // An end whose notification did not come; never an output that hiccuped.
+        if (endWatch3.ended(engine_, h, pos, clock_.now().toMSecsSinceEpoch()))
             channels_.fimplay3 = true;
-        else
-            oldpos3 = pos;
         emit changed();
     }
     restoreDevice();

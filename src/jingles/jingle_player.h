@@ -6,6 +6,7 @@
 #include "audio/audio_channels.h"
 #include "carts/cart_wall.h"
 #include "core/clock.h"
+#include "players/end_watch.h"
 #include "core/operator_dialogs.h"
 #include "core/settings.h"
 #include "core/ticker.h"
@@ -30,7 +31,7 @@ public:
 
     int playing = 0;       // the jingle on channel 3; 0 if none
     QString file3;         // its full path
-    qint64 oldpos3 = -1;
+    EndWatch endWatch3;
     const int vol_max3 = 100;
     int pb_jingle = 0;     // progress 0..100
     int trackVolume3 = 100;

@@ -280,7 +280,7 @@ QString Player::AudioPlay()
 
     fimplay() = false;
     itemStarted = true;
-    oldpos = -1;
+    endWatch.restart();
     wall_.calculando_timefinished[traits.n] = true;
     wall_.calculando_timefinished[3 - traits.n] = false;
     timer_.start();
@@ -607,24 +607,15 @@ void Player::TimerTick()
             // 10. Pre-load, hand-over and fades.
             if (sequencing.tickRules)
                 sequencing.tickRules(*this, elapsed);
-            // 11. A position that no longer moves while the stream says it plays is an end,
-            //     unless its sound card is gone: the engine holds the item until it returns.
-            if (pos == oldpos && engine_.state(h) == StreamState::Playing && !heldByLostOutput(h))
+            // 11. An end whose notification did not come; never an output that hiccuped.
+            if (endWatch.ended(engine_, h, pos, clock_.now().toMSecsSinceEpoch()))
                 fimplay() = true;
-            else
-                oldpos = pos;
             emit changed();
         }
     }
     // 12.
     restoreDevice();
     timer_.start();
-}
-
-bool Player::heldByLostOutput(AudioHandle h)
-{
-    StreamInfo info;
-    return engine_.stream_info(h, info) && info.held;
 }
 
 void Player::pbPositionMouseDown(int x, int barWidth)

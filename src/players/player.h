@@ -3,6 +3,7 @@
 // It opens carts of the wall as streams of its channel, starts, pauses, stops, seeks,
 // repeats and ejects them, runs its 50 ms tick and ends items. The automatic sequence
 // (pre-load, hand-over, the follow-up after an end) plugs in through `sequencing`.
+#include "players/end_watch.h"
 #include "audio/audio_channels.h"
 #include "carts/cart_wall.h"
 #include "core/clock.h"
@@ -72,7 +73,7 @@ public:
     bool nextplay = false;
     bool stop_manual = false;
     bool statusfade = false;
-    qint64 oldpos = -1;
+    EndWatch endWatch;
     int vol_inicial = 0;
     int vol_max = 100;
     int conta_50ms = 0; // ticks counted for the finish-time forecast
@@ -141,7 +142,6 @@ signals:
 
 private:
     void setDeviceCurrent();
-    bool heldByLostOutput(AudioHandle h);
     void showElapsed(qint64 elapsedMs);
     void logEnd();
 

@@ -228,7 +228,10 @@ TEST_F(LifecycleTest, ALostSoundCardIsNamedOnScreenUntilItReturns)
     f.engine().advance(1500);
     f.pollOutputs();
     EXPECT_FALSE(marker->isVisible());
-    EXPECT_TRUE(dialogs.errors.last().startsWith("Sound card back: Default"));
+    // Good news: told without an error.
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(dialogs.messages.last().startsWith("Sound card back: Default"));
     dialogs.answers = {true};
     f.close();
 }

@@ -57,4 +57,32 @@ TEST(OperatorDialogs, FailureReportsDuringTheShowNeverWait)
     QApplication::processEvents();
 }
 
+// A state told again and again (a card lost, back, lost) keeps one box, showing the latest
+// news, whether that box is on screen or still waiting behind another.
+TEST(OperatorDialogs, AStatusReplacesItsOwnBoxInsteadOfPilingUp)
+{
+    QtOperatorDialogs dialogs;
+    dialogs.setMode(QtOperatorDialogs::Mode::Notices);
+    dialogs.status("cards", "Sound card lost: USB", false);
+    QMessageBox *box = dialogs.notices().current();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->icon(), QMessageBox::Warning);
+    dialogs.status("cards", "Sound card back: USB.", true);
+    EXPECT_EQ(dialogs.notices().current(), box);
+    EXPECT_EQ(box->text(), "Sound card back: USB.");
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    EXPECT_EQ(dialogs.notices().waiting(), 0u);
+
+    dialogs.notices().clear();
+    dialogs.error("Cannot write to log file : /logs/12132026.txt");
+    dialogs.status("cards", "Sound card lost: USB", false);
+    dialogs.status("cards", "Sound card back: USB.", true);
+    EXPECT_EQ(dialogs.notices().waiting(), 1u);
+    dialogs.notices().current()->button(QMessageBox::Ok)->click();
+    ASSERT_NE(dialogs.notices().current(), nullptr);
+    EXPECT_EQ(dialogs.notices().current()->text(), "Sound card back: USB.");
+    dialogs.notices().clear();
+    QApplication::processEvents();
+}
+
 } // namespace

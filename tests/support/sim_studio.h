@@ -84,6 +84,22 @@ public:
         }
     }
 
+    // The clock and the timers go on for `ms` while no output asks for audio: a sound
+    // server or a card that stalls, or a machine too busy to run the mixing thread.
+    void stallOutputs(int ms)
+    {
+        for (int t = 0; t < ms; t += 50) {
+            clock.advanceMs(50);
+            for (Player *p : {p1.get(), p2.get()}) {
+                ManualTicker &timer = p == p1.get() ? timer1 : timer2;
+                if (timer.isActive())
+                    p->TimerTick();
+            }
+            if (onStep)
+                onStep();
+        }
+    }
+
     QString logsFolder() const { return dir.path() + "/logs"; }
 
     // The lines of a day's log file.
