@@ -110,6 +110,7 @@ def start_pulse(work, env):
 
 
 def start_pipewire(work, env):
+    # Not working yet: without a session manager the private PipeWire does not come up here.
     conf = os.path.join(work, "pipewire.conf")
     with open("/usr/share/pipewire/pipewire.conf") as f:
         base = f.read()
@@ -127,7 +128,6 @@ context.objects = [
         f.write(base.replace("context.objects = [", card + "\ncontext.objects.unused = [", 1))
     env["PIPEWIRE_RUNTIME_DIR"] = work
     env["XDG_RUNTIME_DIR"] = work
-    env["PIPEWIRE_CONFIG_DIR"] = work
     log = open(os.path.join(work, "server.log"), "w")
     pw = subprocess.Popen(["pipewire", "-c", conf], env=env, stdout=log, stderr=log)
     time.sleep(0.5)
@@ -261,7 +261,8 @@ def main():
                 p.wait(timeout=5)
             except subprocess.TimeoutExpired:
                 p.kill()
-        shutil.rmtree(work, ignore_errors=True)
+        if not os.environ.get("QV_KEEP"):
+            shutil.rmtree(work, ignore_errors=True)
 
 
 def summary(r):
