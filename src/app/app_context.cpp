@@ -29,6 +29,7 @@ void wireSoundCards(TFM_config &dialog, Engine &engine, AudioChannels &channels)
     ConfigHooks &h = dialog.model().hooks;
     h.listOutputs = [&engine] { return listOutputs(engine); };
     h.initDevice = [&engine](int device) { engine.init(device, 44100); };
+    h.outputStatus = [&engine] { return outputStatusLines(engine); };
     h.agcSwitched = [&channels](bool on) { channels.agc.enabled = on; };
     h.agcValuesRead = [&channels](const AgcSettingValues &v) {
         channels.agc.params.target = v.target;

@@ -185,6 +185,7 @@ void TMainForm::createClock()
 
 void TMainForm::checkAudio()
 {
+    engine_->set_server_buffer_ms(cfg.server_buffer_ms);
     const AudioStartupCheck check = channels_->VerificaAudio();
     if (!check.engine_version_ok)
         requestEnd(QStringLiteral("An incorrect version of the audio engine was loaded"));

@@ -68,6 +68,18 @@ struct StreamInfo {
     std::string codec;
 };
 
+// How one initialised device's output is doing (the configuration dialog shows it).
+struct OutputStatus {
+    bool real = false;            // a sound card or server output (not silent)
+    bool direct = false;          // a sound server's stream of our own, not SDL's
+    int buffer_ms = 0;            // what the server holds while something plays; 0: one SDL period
+    int latency_ms = 0;           // mixed but not heard yet, now
+    bool resting = false;         // nothing plays: silence is queued, and a start is heard at once
+    std::uint64_t underruns = 0;  // underruns the sound server reported since the output opened
+    std::uint64_t late_buffers = 0;  // periods in which a playing stream had nothing decoded (since init)
+    bool real_time = false;       // the output's thread got real-time priority
+};
+
 struct EngineConfig {
     // Manual engines have no threads: every device is driven by Engine::advance().
     bool manual = false;

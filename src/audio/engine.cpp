@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -128,6 +129,7 @@ struct Engine::Impl {
     int current = -1;
     bool sdl_ok = false;
     bool direct_server_output = false;  // outputs go to the sound server directly, not through SDL
+    std::atomic<int> server_buffer_ms{40};  // read by the watch thread when it opens an output
     int decode_ahead_ms = 5000;
     std::vector<Slot> slots;
     std::vector<std::uint32_t> free_slots;
@@ -265,9 +267,17 @@ struct Engine::Impl {
         retire(std::move(r));
     }
 
-    std::size_t prefill_frames(const StreamCore& s) const
+    std::size_t prefill_frames(const StreamCore& s) const { return prefill_frames(*devices[std::size_t(s.device)].mixer); }
+
+    // What a start decodes on the caller's thread: the first periods, and on a sound server
+    // everything its first write takes (the whole server buffer after a rest).
+    std::size_t prefill_frames(const Mixer& mixer) const
     {
-        return std::size_t(devices[std::size_t(s.device)].mixer->max_period()) * kPrefillPeriods;
+        const std::size_t periods = std::size_t(mixer.max_period()) * kPrefillPeriods;
+        if (!direct_server_output)
+            return periods;
+        const std::size_t buffer = std::size_t(server_buffer_ms.load()) * std::size_t(mixer.rate()) / 1000;
+        return std::max(periods, buffer + std::size_t(mixer.max_period()));
     }
 
     void prefill(StreamCore& s)
@@ -543,7 +553,7 @@ struct Engine::Impl {
             PulseOutputOptions o;
             o.attached = attached;
             o.on_gone = [this] { kick_watch(); };
-            o.buffer_ms = config.server_buffer_ms;
+            o.buffer_ms = server_buffer_ms.load();
             if (auto out = open_pulse_output(name, mixer, e, std::move(o)))
                 return out;
         }
@@ -675,6 +685,7 @@ Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>())
     config.period_frames = std::clamp(config.period_frames, 64, 8192);
     config.decode_ahead_ms = std::clamp(config.decode_ahead_ms, 100, 60000);
     m.config = config;
+    m.server_buffer_ms.store(std::clamp(config.server_buffer_ms, 10, 500));
     m.decode_ahead_ms = config.decode_ahead_ms;
     m.devices.push_back(make_device("No sound", DeviceKind::Silent));
     m.devices.push_back(make_device("Default", DeviceKind::Default));
@@ -842,6 +853,34 @@ bool Engine::set_device(int device)
     return m.ok();
 }
 
+void Engine::set_server_buffer_ms(int ms)
+{
+    impl_->server_buffer_ms.store(std::clamp(ms, 10, 500));
+}
+
+bool Engine::output_status(int device, OutputStatus& out)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    if (!m.valid_device(device))
+        return m.fail(AudioError::NoDevice);
+    const Device& d = m.devices[std::size_t(device)];
+    if (!d.mixer)
+        return m.fail(AudioError::DeviceNotInit);
+    out = OutputStatus{};
+    out.late_buffers = d.mixer->late_buffers();
+    if (m.is_real(d) && !d.lost) {
+        out.real = true;
+        out.buffer_ms = d.output->buffer_ms();
+        out.direct = out.buffer_ms > 0;
+        out.latency_ms = int(d.output->unheard_frames() * 1000 / d.mixer->rate());
+        out.resting = d.output->resting();
+        out.underruns = d.output->underruns();
+        out.real_time = d.output->real_time();
+    }
+    return m.ok();
+}
+
 int Engine::current_device() const
 {
     std::lock_guard lock(impl_->mutex);
@@ -904,11 +943,12 @@ AudioHandle Engine::create_stream(const std::string& utf8_path, bool prescan, bo
     const AudioHandle h = AudioHandle(slot.generation) << 16 | (index + 1);
     const int period = d.mixer->max_period();
     // A manual engine decodes just in time, so a small buffer is enough there.
+    const std::size_t prefill = m.prefill_frames(*d.mixer);
     const std::size_t ring_frames =
         m.config.manual ? std::size_t(period) * 8
-                        : std::max<std::size_t>(std::size_t(period) * kPrefillPeriods * 2,
+                        : std::max<std::size_t>(prefill * 2,
                                                 std::size_t(m.decode_ahead_ms) * std::size_t(d.mixer->rate()) / 1000);
-    const std::size_t reserve = m.config.manual ? 0 : std::size_t(period) * kPrefillPeriods;
+    const std::size_t reserve = m.config.manual ? 0 : prefill;
     auto s = std::make_shared<StreamCore>(h, m.current, d.mixer->rate(), std::move(decoder), ring_frames, reserve);
     s->stays_on_device = stays_on_device;
     if (m.worker)

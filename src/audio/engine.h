@@ -70,6 +70,12 @@ public:
     int device_rate(int device) const;            // 0 when not initialised
     std::uint64_t device_frames(int device) const;  // frames mixed so far
 
+    // What a sound server holds of each output's mix while something plays (10..500 ms),
+    // for outputs opened from now on.
+    void set_server_buffer_ms(int ms);
+    // False for a device that is not initialised (error DeviceNotInit) or not there.
+    bool output_status(int device, OutputStatus& out);
+
     // ---- lost outputs. The engine watches its outputs (every 250 ms while one plays or is
     // lost; at rest when one reports itself gone or every few seconds; on a manual engine in
     // advance()). A lost output stops mixing at once: its streams keep their positions and

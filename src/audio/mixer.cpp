@@ -19,6 +19,7 @@ void Mixer::render(float* out, int n)
     std::uint64_t frame = frames_.load(std::memory_order_relaxed);
     const int total = n;
     bool playing = false;
+    bool late = false;
     while (n > 0) {
         const int len = std::min(n, max_period_);
         std::memset(out, 0, std::size_t(len) * 2 * sizeof(float));
@@ -28,7 +29,7 @@ void Mixer::render(float* out, int n)
             for (StreamCore* s : list->streams) {
                 // One that ends here still sounded here.
                 playing |= s->state.load(std::memory_order_relaxed) == int(StreamState::Playing);
-                s->mix(out, len, heard_at, scratch_.data());
+                late |= !s->mix(out, len, heard_at, scratch_.data());
                 playing |= s->state.load(std::memory_order_relaxed) == int(StreamState::Playing);
             }
         limiter_.process(out, len);
@@ -41,6 +42,8 @@ void Mixer::render(float* out, int n)
     }
     // Idle once the limiter has let out the last of what played: an output that then
     // stops mixing must not keep an item's last milliseconds back.
+    if (late)
+        late_buffers_.fetch_add(1, std::memory_order_relaxed);
     quiet_frames_ = playing ? 0 : quiet_frames_ + std::uint64_t(total);
     idle_.store(quiet_frames_ >= std::uint64_t(limiter_.latency_frames()), std::memory_order_release);
     seq_.fetch_add(1, std::memory_order_seq_cst);

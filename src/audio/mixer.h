@@ -44,6 +44,8 @@ public:
     // True when nothing read before `seq_at_swap` (taken right after a swap) can still be in use.
     bool safe_to_release(std::uint64_t seq_at_swap) const { return (seq_at_swap & 1u) == 0 || seq() != seq_at_swap; }
     std::uint64_t frames_rendered() const { return frames_.load(std::memory_order_acquire); }
+    // Renders in which a playing stream had too little decoded.
+    std::uint64_t late_buffers() const { return late_buffers_.load(std::memory_order_relaxed); }
     // True when no stream has played for as long as the limiter holds audio back.
     bool idle() const { return idle_.load(std::memory_order_acquire); }
 private:
@@ -53,6 +55,7 @@ private:
     std::atomic<std::uint64_t> seq_{0};  // odd while a render() runs
     std::atomic<std::uint64_t> frames_{0};
     std::atomic<bool> idle_{false};
+    std::atomic<std::uint64_t> late_buffers_{0};
     std::uint64_t quiet_frames_ = 0;  // mixing thread
     std::vector<float> scratch_;
     Limiter limiter_;

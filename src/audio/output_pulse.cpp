@@ -196,10 +196,12 @@ private:
         pa_buffer_attr attr{};
         attr.maxlength = std::uint32_t(-1);
         attr.tlength = std::uint32_t(buffer_frames_ * kFrameBytes);
-        attr.prebuf = std::uint32_t(-1);
         // Asked for a quarter of the buffer at a time: three quarters stay as the margin for
         // a late wake of this thread.
         attr.minreq = std::uint32_t(std::max(64, buffer_frames_ / 4) * kFrameBytes);
+        // After an underrun the server plays again as soon as a quarter is queued, not only
+        // once the whole buffer is.
+        attr.prebuf = attr.minreq;
         attr.fragsize = std::uint32_t(-1);
         auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                        PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_START_UNMUTED);
@@ -276,7 +278,14 @@ private:
         static_cast<PulseOutput*>(user)->underruns_.fetch_add(1, std::memory_order_relaxed);
     }
 
-    static void on_write(pa_stream*, size_t nbytes, void* user) { static_cast<PulseOutput*>(user)->feed(nbytes, false); }
+    // The server asks for audio: it is alive. Only its requests count as asking, so the
+    // engine's watch sees a server that stopped answering as a stalled output.
+    static void on_write(pa_stream*, size_t nbytes, void* user)
+    {
+        auto* self = static_cast<PulseOutput*>(user);
+        self->calls_.fetch_add(1, std::memory_order_relaxed);
+        self->feed(nbytes, false);
+    }
 
     static void on_wake(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* user)
     {
@@ -340,7 +349,6 @@ private:
 
     void feed(size_t writable_bytes, bool woken)
     {
-        calls_.fetch_add(1, std::memory_order_relaxed);
         make_real_time();
         Mixer* mixer = link_.load(std::memory_order_seq_cst);
         const int writable = int(writable_bytes / kFrameBytes);

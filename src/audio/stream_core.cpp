@@ -269,7 +269,7 @@ void StreamCore::publish_level(float l, float r, int frames)
     m_peak_frames = 0;
 }
 
-void StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scratch)
+bool StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scratch)
 {
     apply_requests(device_frame);
     if (state.load(std::memory_order_acquire) != int(StreamState::Playing)) {
@@ -277,7 +277,7 @@ void StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scrat
         m_peak_l = m_peak_r = 0.0f;
         m_peak_frames = 0;
         level.store(0, std::memory_order_relaxed);
-        return;
+        return true;
     }
     if (!m_was_playing) {
         // What was heard before this start (or resume) is behind the listener already.
@@ -287,12 +287,13 @@ void StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scrat
     }
     if (seek_started.load(std::memory_order_acquire) != m_seek_seen) {
         publish_level(0.0f, 0.0f, n);  // the controller is repositioning: wait, hear nothing
-        return;
+        return true;
     }
 
     const bool done = producer_done.load(std::memory_order_acquire);
     const int take = int(ring.read(scratch, std::size_t(n)));
-    if (take < n && !done)
+    const bool in_time = take == n || done;
+    if (!in_time)
         underruns.fetch_add(1, std::memory_order_relaxed);  // the gap is silence; position waits
 
     float peak_l = 0.0f, peak_r = 0.0f;
@@ -366,6 +367,7 @@ void StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scrat
             fire(SyncKind::End);
         }
     }
+    return in_time;
 }
 
 }  // namespace qv

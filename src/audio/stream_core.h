@@ -127,8 +127,9 @@ public:
     std::atomic<std::uint32_t> underruns{0};
 
     // Mixing thread: adds n frames of this stream into out. device_frame is the device's
-    // frame counter at out[0]; scratch holds at least n stereo frames.
-    void mix(float* out, int n, std::uint64_t device_frame, float* scratch);
+    // frame counter at out[0]; scratch holds at least n stereo frames. False when it played
+    // and had too little decoded (the gap is silence).
+    bool mix(float* out, int n, std::uint64_t device_frame, float* scratch);
 
 private:
     void apply_requests(std::uint64_t device_frame);

@@ -31,6 +31,7 @@ constexpr Range kDevice{-1, 255};        // -1 the library's default device, 0 "
 constexpr Range kMilliseconds{0, 9999};  // what the configuration dialog's four-digit fields take
 constexpr Range kMicLevel{-10000, 100};  // percent; below 0 is silence, as the default -2000
 constexpr Range kMonitor{1, 64};
+constexpr Range kServerBuffer{10, 500};
 constexpr Range kWindowSize{1, 32767};   // the window system's coordinate limit
 constexpr Range kPosition{std::numeric_limits<int>::min(), 32767}; // negatives are read as 0
 constexpr Range kWidth{0, 32767};
@@ -285,6 +286,7 @@ AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<
     s.color_font = r.colour(kColor, QStringLiteral("color_font"), s.color_font);
 
     s.clock_fmt = r.text(kConfig, QStringLiteral("clock_fmt"), s.clock_fmt);
+    s.server_buffer_ms = r.number(kConfig, QStringLiteral("server_buffer_ms"), s.server_buffer_ms, kServerBuffer);
     if (QFileInfo(s.language).fileName() == QStringLiteral("espanol.lng"))
         s.clock_fmt = QStringLiteral("0");
     return s;

@@ -40,6 +40,9 @@ struct AppSettings {
     QString stopblank = QStringLiteral("0");
     QString use_tag = QStringLiteral("0");
     QString clock_fmt = QStringLiteral("1");
+    // What a sound server holds of each output's mix while something plays (ms), from the
+    // next start: a margin against dropouts, and the delay of a cart fired over another.
+    int server_buffer_ms = 40;
     // [Language]
     QString language;
     // [Files]

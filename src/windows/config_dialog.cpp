@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QTimer>
+#include <QSpinBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -121,6 +123,28 @@ void TFM_config::build()
             devices_[i] = cb;
             tabOrder << cb;
         }
+        const QString bufferCaption = QStringLiteral("Sound server buffer:");
+        sp_server_buffer_ = new QSpinBox(g);
+        sp_server_buffer_->setObjectName(QStringLiteral("sp_server_buffer"));
+        sp_server_buffer_->setRange(10, 500);
+        sp_server_buffer_->setSuffix(QStringLiteral(" ms"));
+        sp_server_buffer_->setAccessibleName(QStringLiteral("Sound server buffer, milliseconds, from the next start"));
+        sp_server_buffer_->setToolTip(QStringLiteral("What the sound server holds of each output while something "
+                                                     "plays: more guards against dropouts on a busy machine, less "
+                                                     "lets a cart fired over another start sooner. From the next start."));
+        grid->addWidget(label(g, bufferCaption, sp_server_buffer_), kDeviceLists, 0);
+        grid->addWidget(sp_server_buffer_, kDeviceLists, 1, Qt::AlignLeft);
+        tabOrder << sp_server_buffer_;
+        lb_outputs_ = new QLabel(g);
+        lb_outputs_->setObjectName(QStringLiteral("lb_outputs"));
+        lb_outputs_->setTextFormat(Qt::PlainText);
+        lb_outputs_->setWordWrap(true);
+        lb_outputs_->setFocusPolicy(Qt::TabFocus);  // a screen reader reaches it with Tab
+        grid->addWidget(lb_outputs_, kDeviceLists + 1, 0, 1, 2);
+        tabOrder << lb_outputs_;
+        outputsTimer_ = new QTimer(this);
+        outputsTimer_->setInterval(1000);
+        connect(outputsTimer_, &QTimer::timeout, this, &TFM_config::renderOutputs);
         left->addWidget(g);
     }
 
@@ -337,6 +361,7 @@ ConfigControls TFM_config::controls() const
     c.pastaTime = ed_pasta_time_->text();
     c.colorCart = model_.settings().color_cart;
     c.colorFont = model_.settings().color_font;
+    c.serverBufferMs = sp_server_buffer_->value();
     return c;
 }
 
@@ -365,7 +390,19 @@ void TFM_config::render(const ConfigControls &c)
     Ed_pastalogs_->setText(c.logs);
     ed_pastascripts_->setText(c.scripts);
     ed_pasta_time_->setText(c.pastaTime);
+    sp_server_buffer_->setValue(c.serverBufferMs);
     renderPreview();
+    renderOutputs();
+}
+
+void TFM_config::renderOutputs()
+{
+    const QStringList lines = model_.hooks.outputStatus ? model_.hooks.outputStatus() : QStringList();
+    const QString text = lines.isEmpty() ? QStringLiteral("No output is open.") : lines.join(QLatin1Char('\n'));
+    if (lb_outputs_->text() == text)
+        return;  // a screen reader hears a change, not a repeat every second
+    lb_outputs_->setText(text);
+    lb_outputs_->setAccessibleName(QStringLiteral("Outputs: ") + text);
 }
 
 void TFM_config::renderPreview()
@@ -383,6 +420,7 @@ void TFM_config::renderPreview()
 void TFM_config::FormShow()
 {
     render(model_.controlsFromSettings());
+    outputsTimer_->start();
 }
 
 void TFM_config::showEvent(QShowEvent *event)

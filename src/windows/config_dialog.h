@@ -20,6 +20,9 @@ class QLabel;
 class QLineEdit;
 class QAction;
 
+class QSpinBox;
+class QTimer;
+
 namespace qv {
 
 class ColourButton;
@@ -57,6 +60,7 @@ private:
     void build();
     void render(const ConfigControls &c);
     void renderPreview();
+    void renderOutputs();
 
     ConfigModel model_;
     AppPaths paths_;
@@ -73,6 +77,9 @@ private:
               *ed_pasta_time_ = nullptr;
     QFrame *gr_font_ = nullptr;
     QLabel *lb_font_ = nullptr;
+    QSpinBox *sp_server_buffer_ = nullptr;
+    QLabel *lb_outputs_ = nullptr;  // each playing output's buffer, latency and underruns
+    QTimer *outputsTimer_ = nullptr;
     ColourButton *bt_ok_ = nullptr, *bt_cancel_ = nullptr;
 };
 

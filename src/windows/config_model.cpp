@@ -120,6 +120,7 @@ ConfigControls ConfigModel::controlsFromSettings() const
     c.pastaTime = cfg_.pasta_time;
     c.colorCart = cfg_.color_cart;
     c.colorFont = cfg_.color_font;
+    c.serverBufferMs = cfg_.server_buffer_ms;
     return c;
 }
 
@@ -257,6 +258,9 @@ ConfigModel::OkResult ConfigModel::bt_okClick(const ConfigControls &c)
     if (hooks.loggingSwitched)
         hooks.loggingSwitched(c.ck_log);
     put(kFiles, QStringLiteral("rec_log"), cfg_.rec_log);
+
+    cfg_.server_buffer_ms = std::clamp(c.serverBufferMs, 10, 500);
+    put(kConfig, QStringLiteral("server_buffer_ms"), QString::number(cfg_.server_buffer_ms));
 
     // 13.
     cfg_.clock_fmt = onOff(c.ck_clock);

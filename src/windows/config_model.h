@@ -36,6 +36,7 @@ struct ConfigControls {
     QString serialPort;
     QString logs, scripts, pastaTime;
     qint32 colorCart = 0, colorFont = 0; // the preview
+    int serverBufferMs = 40;             // 10..500, from the next start
 
     bool operator==(const ConfigControls &) const = default;
 
@@ -57,6 +58,8 @@ struct ConfigHooks {
     std::function<void(bool on)> loggingSwitched;            // the "View Log" button
     std::function<void()> clockFormatChanged;                // clock_fmt changed in the settings
     std::function<void(const AgcSettingValues &)> agcValuesRead;
+    // One line per device of the four lists that plays now: its buffer, latency and underruns.
+    std::function<QStringList()> outputStatus;
 };
 
 // A time field that is no number of milliseconds from 0 to 9999.

@@ -10,4 +10,8 @@ class Engine;
 
 std::vector<OutputEntry> listOutputs(Engine &engine);
 
+// One line for each output that is open now: what its sound server holds, how much of the
+// mix is not heard yet, and the underruns and late buffers counted since it opened.
+QStringList outputStatusLines(Engine &engine);
+
 } // namespace qv

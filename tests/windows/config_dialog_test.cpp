@@ -9,9 +9,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -178,6 +181,25 @@ TEST_F(ConfigDialogTest, ColoursFoldersAndLanguage)
     EXPECT_TRUE(dialogs.errors[0].contains(cfg.language));
 }
 
+// The outputs' state is shown and spoken while the dialog is open; the buffer is a setting.
+TEST_F(ConfigDialogTest, OutputsAreShownAndTheServerBufferIsStored)
+{
+    QStringList lines{"Card: buffer 40 ms, at rest, 0 underruns, 0 late buffers"};
+    w->model().hooks.outputStatus = [&] { return lines; };
+    w->show();
+    auto *outputs = child<QLabel>("lb_outputs");
+    ASSERT_NE(outputs, nullptr);
+    EXPECT_EQ(outputs->text(), lines[0]);
+    EXPECT_EQ(outputs->accessibleName(), "Outputs: " + lines[0]);
+    lines = {"Card: buffer 40 ms, latency 38 ms, 2 underruns, 0 late buffers"};
+    QTest::qWait(1200);
+    EXPECT_EQ(outputs->text(), lines[0]);
+
+    child<QSpinBox>("sp_server_buffer")->setValue(90);
+    child<qv::ColourButton>("bt_ok")->click();
+    EXPECT_EQ(cfg.server_buffer_ms, 90);
+}
+
 TEST_F(ConfigDialogTest, EveryControlIsNamedForScreenReadersAndTheWindowKeepsItsSize)
 {
     w->show();
@@ -196,9 +218,10 @@ TEST_F(ConfigDialogTest, EveryControlIsNamedForScreenReadersAndTheWindowKeepsIts
     QStringList order;
     QWidget *c = child<QComboBox>("cb_canal1");
     for (int i = 0; i < 500 && c && !order.contains("bt_cancel"); ++i, c = c->nextInFocusChain())
-        if (!c->objectName().isEmpty() && c->focusPolicy() & Qt::TabFocus)
+        if (!c->objectName().isEmpty() && !c->objectName().startsWith("qt_") && c->focusPolicy() & Qt::TabFocus)
             order << c->objectName();
-    const QStringList expected = {"cb_canal1", "cb_canal2", "cb_canal3", "cb_cue", "ed_time_mix", "ed_fadein",
+    const QStringList expected = {"cb_canal1", "cb_canal2", "cb_canal3", "cb_cue", "sp_server_buffer", "lb_outputs",
+                                  "ed_time_mix", "ed_fadein",
                                   "ed_fadeout", "ed_timefademic", "ck_log", "Ed_pastalogs", "bt_local_log",
                                   "ed_pastascripts", "bt_local_scripts", "ck_letras", "ck_function", "ck_serial",
                                   "ed_serial_port", "ck_agc", "ck_stopblank", "ck_tag", "ck_clock", "bt_corfonte",
