@@ -11,6 +11,7 @@
 #include "windows/config_dialog.h"
 #include "windows/cue_window.h"
 #include "windows/expand_panel.h"
+#include "windows/output_list.h"
 #include "windows/video_window.h"
 #include "video/video_player.h"
 #include "players/switches_view.h"
@@ -89,9 +90,13 @@ void TMainForm::createSubsystems()
     player2_->other = player1_.get();
     for (Player *p : {player1_.get(), player2_.get()}) {
         p->isVbrMp3 = [this](const QString &path) { return tags_.eh_vbr(path); };
-        p->showVideo = [this](const QString &path) {
-            if (ctx_.form_video)
-                ctx_.form_video->showVideo(path);
+        p->showVideo = [this, p](const QString &path) {
+            if (!ctx_.form_video)
+                return;
+            // The video's sound goes to the card of the channel that fired it, as its audio would.
+            if (ctx_.videoPlayer)
+                ctx_.videoPlayer->setAudioDevice(videoAudioDevice(*engine_, p->device()));
+            ctx_.form_video->showVideo(path);
         };
         p->videoUnavailable = [this] {
             if (!ctx_.videoPlayer || !ctx_.form_video)

@@ -69,6 +69,9 @@ std::unique_ptr<OutputBackend> open_sdl_output(const std::string& name, int peri
 // (empty: the server's default, followed when it changes). Null when no server answers.
 std::unique_ptr<OutputBackend> open_pulse_output(const std::string& name, Mixer& mixer, AudioError& error,
                                                  PulseOutputOptions options = {});
+// The sound server's name of the card the programs list as `description` ("" when no
+// server answers within timeout_ms, or it has no such card).
+std::string sound_server_sink_name(const std::string& description, int timeout_ms = 300);
 // Consumes audio at real-time pace on its own clock thread and discards it. While no stream
 // plays it sleeps until wake(); its frame count then stands still.
 std::unique_ptr<OutputBackend> open_silent_output(int period_frames, Mixer& mixer);

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,84 @@ std::int64_t monotonic_ns()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The program's connection to the server, not yet connected.
+pa_context* new_context(pa_mainloop_api* api)
+{
+    pa_proplist* props = pa_proplist_new();
+    pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Quelvora");
+    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "org.quelvora.Quelvora");
+    pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "production");
+    pa_context* context = pa_context_new_with_proplist(api, "Quelvora", props);
+    pa_proplist_free(props);
+    return context;
+}
+
+// Holding the loop's lock: waits until done() or the timeout. Every state change signals
+// the loop; a timer event keeps the deadline even without one.
+bool wait_until(pa_threaded_mainloop* loop, std::chrono::milliseconds timeout, const std::function<bool()>& done)
+{
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        timeval tv{};
+        pa_gettimeofday(&tv);
+        pa_timeval_add(&tv, 50'000);
+        pa_time_event* tick = api->time_new(
+            api, &tv, [](pa_mainloop_api*, pa_time_event*, const timeval*, void* user) {
+                pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(user), 0);
+            },
+            loop);
+        pa_threaded_mainloop_wait(loop);
+        api->time_free(tick);
+    }
+    return true;
+}
+
+bool wait_for_context(pa_threaded_mainloop* loop, pa_context* context, std::chrono::milliseconds timeout)
+{
+    const bool settled = wait_until(loop, timeout, [&] {
+        const pa_context_state_t s = pa_context_get_state(context);
+        return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
+    });
+    return settled && pa_context_get_state(context) == PA_CONTEXT_READY;
+}
+
+// Holding the loop's lock: the server's name of the sink described (or named) `wanted`.
+// The programs list cards by their description; the server names them otherwise.
+std::string find_sink(pa_threaded_mainloop* loop, pa_context* context, const std::string& wanted,
+                      std::chrono::milliseconds timeout)
+{
+    struct Search {
+        const std::string& wanted;
+        std::string found;
+        bool done = false;
+        pa_threaded_mainloop* loop;
+    } search{wanted, {}, false, loop};
+    pa_operation* op = pa_context_get_sink_info_list(
+        context,
+        [](pa_context*, const pa_sink_info* info, int eol, void* user) {
+            auto* s = static_cast<Search*>(user);
+            if (eol) {
+                s->done = true;
+                pa_threaded_mainloop_signal(s->loop, 0);
+                return;
+            }
+            if (s->found.empty() && info &&
+                ((info->description && s->wanted == info->description) || s->wanted == info->name))
+                s->found = info->name;
+        },
+        &search);
+    if (!op)
+        return {};
+    const bool done = wait_until(loop, timeout, [&] { return search.done; });
+    if (!done)
+        pa_operation_cancel(op);
+    pa_operation_unref(op);
+    return done ? search.found : std::string();
 }
 
 class PulseOutput final : public OutputBackend {
@@ -87,12 +166,7 @@ public:
         if (wake_fd_ < 0 || !loop_)
             return AudioError::DeviceFailed;
         api_ = pa_threaded_mainloop_get_api(loop_);
-        pa_proplist* props = pa_proplist_new();
-        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, "Quelvora");
-        pa_proplist_sets(props, PA_PROP_APPLICATION_ID, "org.quelvora.Quelvora");
-        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "production");
-        context_ = pa_context_new_with_proplist(api_, "Quelvora", props);
-        pa_proplist_free(props);
+        context_ = new_context(api_);
         if (!context_)
             return AudioError::DeviceFailed;
         pa_context_set_state_callback(context_, &PulseOutput::on_context_state, this);
@@ -147,39 +221,14 @@ public:
 private:
     // ---- opening, under the loop's lock
 
-    bool wait_until(const std::function<bool()>& done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kOpenTimeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            // Woken by every state change; a timer event keeps the deadline even without one.
-            timeval tv{};
-            pa_gettimeofday(&tv);
-            pa_timeval_add(&tv, 50'000);
-            pa_time_event* tick = api_->time_new(
-                api_, &tv, [](pa_mainloop_api*, pa_time_event*, const timeval*, void* user) {
-                    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(user), 0);
-                },
-                loop_);
-            pa_threaded_mainloop_wait(loop_);
-            api_->time_free(tick);
-        }
-        return true;
-    }
-
     AudioError connect_stream(const std::string& name)
     {
-        const bool ready = wait_until([&] {
-            const pa_context_state_t s = pa_context_get_state(context_);
-            return s == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(s);
-        });
-        if (!ready || pa_context_get_state(context_) != PA_CONTEXT_READY)
+        if (!wait_for_context(loop_, context_, kOpenTimeout))
             return AudioError::DeviceFailed;
 
         std::string sink;
         if (!name.empty()) {
-            sink = find_sink(name);
+            sink = find_sink(loop_, context_, name, kOpenTimeout);
             if (sink.empty())
                 return AudioError::DeviceFailed;
         }
@@ -213,7 +262,7 @@ private:
         if (pa_stream_connect_playback(stream_, sink.empty() ? nullptr : sink.c_str(), &attr, flags, nullptr,
                                        nullptr) < 0)
             return AudioError::DeviceFailed;
-        const bool connected = wait_until([&] {
+        const bool connected = wait_until(loop_, kOpenTimeout, [&] {
             const pa_stream_state_t s = pa_stream_get_state(stream_);
             return s == PA_STREAM_READY || !PA_STREAM_IS_GOOD(s);
         });
@@ -221,38 +270,6 @@ private:
             return AudioError::DeviceFailed;
         wake_event_ = api_->io_new(api_, wake_fd_, PA_IO_EVENT_INPUT, &PulseOutput::on_wake, this);
         return wake_event_ ? AudioError::Ok : AudioError::DeviceFailed;
-    }
-
-    // The programs list cards by their description; the server names them otherwise.
-    std::string find_sink(const std::string& wanted)
-    {
-        struct Search {
-            const std::string& wanted;
-            std::string found;
-            bool done = false;
-            pa_threaded_mainloop* loop;
-        } search{wanted, {}, false, loop_};
-        pa_operation* op = pa_context_get_sink_info_list(
-            context_,
-            [](pa_context*, const pa_sink_info* info, int eol, void* user) {
-                auto* s = static_cast<Search*>(user);
-                if (eol) {
-                    s->done = true;
-                    pa_threaded_mainloop_signal(s->loop, 0);
-                    return;
-                }
-                if (s->found.empty() && info &&
-                    ((info->description && s->wanted == info->description) || s->wanted == info->name))
-                    s->found = info->name;
-            },
-            &search);
-        if (!op)
-            return {};
-        const bool done = wait_until([&] { return search.done; });
-        if (!done)
-            pa_operation_cancel(op);
-        pa_operation_unref(op);
-        return done ? search.found : std::string();
     }
 
     // ---- the stream's thread
@@ -410,6 +427,35 @@ private:
 };
 
 }  // namespace
+
+std::string sound_server_sink_name(const std::string& description, int timeout_ms)
+{
+    pa_threaded_mainloop* loop = pa_threaded_mainloop_new();
+    if (!loop)
+        return {};
+    std::string sink;
+    const auto timeout = std::chrono::milliseconds(timeout_ms);
+    pa_context* context = new_context(pa_threaded_mainloop_get_api(loop));
+    if (context)
+        pa_context_set_state_callback(
+            context, [](pa_context*, void* user) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(user), 0); },
+            loop);
+    if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
+        pa_threaded_mainloop_start(loop) >= 0) {
+        pa_threaded_mainloop_lock(loop);
+        if (wait_for_context(loop, context, timeout))
+            sink = find_sink(loop, context, description, timeout);
+        pa_threaded_mainloop_unlock(loop);
+    }
+    pa_threaded_mainloop_stop(loop);
+    if (context) {
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+    }
+    pa_threaded_mainloop_free(loop);
+    return sink;
+}
 
 std::unique_ptr<OutputBackend> open_pulse_output(const std::string& name, Mixer& mixer, AudioError& error,
                                                  PulseOutputOptions options)

@@ -277,6 +277,13 @@ void MpvVideoPlayer::setVolume(int volume0to100)
     MpvLibrary::instance().set_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &v);
 }
 
+void MpvVideoPlayer::setAudioDevice(const QString &device)
+{
+    if (!ensureCore())
+        return;
+    MpvLibrary::instance().set_property_string(mpv_, "audio-device", device.toUtf8().constData());
+}
+
 void MpvVideoPlayer::setAspectRatio(double ratio)
 {
     aspect_ = ratio;

@@ -47,6 +47,7 @@ public:
     void stop() override;
     void seek(qint64 positionUs) override;
     void setVolume(int volume0to100) override;
+    void setAudioDevice(const QString &device) override;
     void setAspectRatio(double ratio) override;
     double aspectRatio() const override { return aspect_; }
     void setVerticalFlip(bool on) override;

@@ -39,6 +39,9 @@ public:
     virtual void seek(qint64 positionUs) = 0;
 
     virtual void setVolume(int volume0to100) = 0;
+    // Where the sound goes, in the player's own terms ("auto": the desktop's default output;
+    // "pulse/SINK" a sound server's card). Takes effect at once, also for what plays.
+    virtual void setAudioDevice(const QString &device) = 0;
     // 0 keeps the file's own ratio, -1 stretches to the window, anything else is the ratio.
     virtual void setAspectRatio(double ratio) = 0;
     virtual double aspectRatio() const = 0;

@@ -1,6 +1,7 @@
 #include "output_list.h"
 
 #include "audio/engine.h"
+#include "audio/output_backend.h"
 
 namespace qv {
 
@@ -11,6 +12,15 @@ std::vector<OutputEntry> listOutputs(Engine &engine)
     for (int d = 0; engine.device_info(d, info); ++d)
         out.push_back({QString::fromStdString(info.name), info.enabled});
     return out;
+}
+
+QString videoAudioDevice(Engine &engine, int device)
+{
+    DeviceInfo info;
+    if (device < 2 || !engine.device_info(device, info))
+        return QStringLiteral("auto");
+    const std::string sink = sound_server_sink_name(info.name);
+    return sink.empty() ? QStringLiteral("auto") : QStringLiteral("pulse/") + QString::fromStdString(sink);
 }
 
 QStringList outputStatusLines(Engine &engine)

@@ -14,4 +14,9 @@ std::vector<OutputEntry> listOutputs(Engine &engine);
 // mix is not heard yet, and the underruns and late buffers counted since it opened.
 QStringList outputStatusLines(Engine &engine);
 
+// The video player's name ("pulse/SINK") of the sound server's card that is `device` of the
+// engine, so a video's sound goes where the channel's audio goes; "auto" (the desktop's
+// default) for "Default", and where no sound server knows the card.
+QString videoAudioDevice(Engine &engine, int device);
+
 } // namespace qv

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "audio/engine.h"
+#include "audio/output_backend.h"
 #include "media_fixture.h"
 
 extern char** environ;
@@ -304,6 +305,9 @@ TEST_F(SoundServerTest, ACardRemovedBesideAFallbackIsThatCardsLoss)
     ASSERT_FALSE(module.empty());
     ASSERT_FALSE(server.add_card("desk", "DesktopCard").empty());
     ASSERT_TRUE(server.set_default("desk"));
+    // The name other players (the video library) know the card by.
+    EXPECT_EQ(sound_server_sink_name("StudioCard"), "card");
+    EXPECT_EQ(sound_server_sink_name("NoSuchCard"), "");
     Engine engine;
     const int card = device_named(engine, "StudioCard");
     ASSERT_GE(card, 2);

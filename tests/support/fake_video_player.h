@@ -29,6 +29,7 @@ public:
     void stop() override { calls << "stop"; }
     void seek(qint64 us) override { calls << QStringLiteral("seek %1").arg(us); }
     void setVolume(int v) override { calls << QStringLiteral("volume %1").arg(v); }
+    void setAudioDevice(const QString &d) override { calls << QStringLiteral("audio-device ") + d; }
     void setAspectRatio(double r) override { ratio = r; }
     double aspectRatio() const override { return ratio; }
     void setVerticalFlip(bool on) override { flip = on; }

@@ -8,6 +8,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -107,6 +109,70 @@ TEST_F(MpvVideoPlayer, PlaysAGeneratedClipToItsEnd)
     ASSERT_TRUE(waitFor([&] { return ended > 0; }, 10000));
     EXPECT_EQ(ended, 1);
     EXPECT_GT(lastPosition, 1800000);
+}
+
+// A studio has an on-air card and a desktop card: the video's sound goes to the card it is
+// given, not to the desktop's default. Heard on a private sound server with two virtual cards.
+TEST_F(MpvVideoPlayer, TheSoundGoesToTheCardItIsGiven)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty())
+        GTEST_SKIP() << "pulseaudio and parec are not installed (scripts/install-deps installs them)";
+    const QString socket = dir.filePath(QStringLiteral("native"));
+    QFile conf(dir.filePath(QStringLiteral("server.pa")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("load-module module-native-protocol-unix socket=" + socket.toUtf8() + " auth-anonymous=1\n"
+               "load-module module-null-sink sink_name=desk sink_properties=device.description=Desk\n"
+               "load-module module-null-sink sink_name=studio sink_properties=device.description=Studio\n"
+               "set-default-sink desk\n");
+    conf.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socket);
+    QProcess server;
+    server.setProcessEnvironment(env);
+    server.start(QStringLiteral("pulseaudio"), {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                                                "--disallow-exit", "-F", conf.fileName(), "--log-level=error"});
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(socket); }, 5000));
+    qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+
+    // What each card plays, as 8 kHz mono.
+    auto record = [&](const char *card) {
+        auto *rec = new QProcess;
+        rec->setProcessEnvironment(env);
+        rec->start(QStringLiteral("parec"), {"-d", QString::fromLatin1(card) + ".monitor", "--raw", "--format=s16le",
+                                             "--channels=1", "--rate=8000"});
+        return std::unique_ptr<QProcess>(rec);
+    };
+    auto peak = [](QProcess &rec) {
+        rec.terminate();
+        rec.waitForFinished(3000);
+        const QByteArray pcm = rec.readAllStandardOutput();
+        int top = 0;
+        for (int i = 0; i + 1 < pcm.size(); i += 2)
+            top = std::max(top, std::abs(int(qint16(quint8(pcm[i]) | (quint8(pcm[i + 1]) << 8)))));
+        return top / 32768.0;
+    };
+    auto studio = record("studio");
+    auto desk = record("desk");
+    QTest::qWait(1500);  // both recordings run before anything plays
+
+    const QString clip = makeClip(dir);
+    ASSERT_FALSE(clip.isEmpty());
+    int ended = 0;
+    player.events.ended = [&] { ++ended; };
+    player.setAudioDevice(QStringLiteral("pulse/studio"));
+    player.open(clip, false);
+    const bool done = waitFor([&] { return ended > 0; }, 15000);
+    QTest::qWait(300);
+    const double onStudio = peak(*studio), onDesk = peak(*desk);
+    qunsetenv("PULSE_SERVER");
+    server.kill();
+    server.waitForFinished(3000);
+    ASSERT_TRUE(done);
+    EXPECT_GT(onStudio, 0.1) << "the tone did not reach the card it was given";
+    EXPECT_LT(onDesk, 0.01) << "the tone went to the desktop's default card";
 }
 
 // A file the library cannot play must still end, or the channel that showed it would wait for ever.
