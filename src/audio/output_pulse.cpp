@@ -27,6 +27,7 @@
 
 #include "audio/mixer.h"
 #include "audio/output_backend.h"
+#include "audio/output_clock.h"
 
 namespace qv {
 namespace {
@@ -209,12 +210,7 @@ public:
 
     int buffer_ms() const override { return options_.buffer_ms; }
 
-    std::int64_t unheard_frames() const override
-    {
-        const std::int64_t queued = queued_at_write_.load(std::memory_order_acquire);
-        const std::int64_t since = monotonic_ns() - written_at_ns_.load(std::memory_order_acquire);
-        return std::max<std::int64_t>(0, queued - since * rate_ / 1'000'000'000);
-    }
+    std::int64_t unheard_frames() const override { return clock_.unheard(monotonic_ns(), rate_); }
 
     bool real_time() const override { return real_time_.load(std::memory_order_relaxed); }
 
@@ -393,8 +389,7 @@ private:
                 resting_.store(true, std::memory_order_release);
             }
         }
-        queued_at_write_.store(queued_frames(), std::memory_order_relaxed);
-        written_at_ns_.store(monotonic_ns(), std::memory_order_release);
+        clock_.written(queued_frames(), monotonic_ns());
     }
 
     Mixer& mixer_;
@@ -417,8 +412,7 @@ private:
     std::atomic<bool> real_time_{false};
     std::atomic<std::uint64_t> calls_{0};
     std::atomic<std::uint64_t> underruns_{0};
-    std::atomic<std::int64_t> queued_at_write_{0};
-    std::atomic<std::int64_t> written_at_ns_{0};
+    OutputClock clock_;
 
     // The stream's thread only.
     std::int64_t silent_from_ = -1;  // >= 0: at rest, the queue is silence from this frame on

@@ -208,10 +208,7 @@ std::int64_t StreamCore::heard_position(std::uint64_t heard_device_frame) const
         const std::int64_t floor = m_position_floor.load(std::memory_order_relaxed);
         if ((before & 1u) || m_position_seq.load(std::memory_order_acquire) != before)
             continue;  // the mixer is publishing: a few instructions
-        if (at <= heard_device_frame)
-            return pos;
-        const std::int64_t unheard = std::int64_t(at - heard_device_frame) * src_rate / device_rate;
-        return std::max(std::min(floor, pos), pos - unheard);
+        return heard_source_frame(pos, at, floor, heard_device_frame, src_rate, device_rate);
     }
 }
 

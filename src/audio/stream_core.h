@@ -17,6 +17,7 @@
 #include "audio/file_decoder.h"
 #include "audio/file_scan.h"
 #include "audio/frame_ring.h"
+#include "audio/output_clock.h"
 #include "audio/seq_box.h"
 
 namespace qv {
