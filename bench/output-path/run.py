@@ -81,7 +81,8 @@ def analyse(rec, seconds):
     first, last = int(loud[0]), int(loud[-1])
     # Runs of quiet samples between loud ones: the distance between consecutive loud samples.
     quiet_runs = numpy.diff(loud) - 1
-    gaps = quiet_runs[quiet_runs >= MIN_GAP]
+    where = numpy.flatnonzero(quiet_runs >= MIN_GAP)
+    gaps = quiet_runs[where]
     played = (last - first + 1) / RATE
     return {
         "heard": True,
@@ -91,6 +92,7 @@ def analyse(rec, seconds):
         "silence_ms": float(gaps.sum()) * 1000.0 / RATE,
         "early": played < seconds - 0.1,
         "played": played,
+        "at_ms": [round((int(loud[w]) - first) * 1000.0 / RATE) for w in where[:5]],
     }
 
 
@@ -110,34 +112,22 @@ def start_pulse(work, env):
 
 
 def start_pipewire(work, env):
-    # Not working yet: without a session manager the private PipeWire does not come up here.
-    conf = os.path.join(work, "pipewire.conf")
-    with open("/usr/share/pipewire/pipewire.conf") as f:
-        base = f.read()
-    # No session manager: the virtual card and its links are made by pipewire-pulse's
-    # default-sink handling; the card is a null sink driven by its own timer.
-    card = """
-context.objects = [
-    { factory = spa-node-factory args = { factory.name = support.node.driver node.name = Dummy-Driver priority.driver = 20000 } }
-    { factory = adapter args = { factory.name = support.null-audio-sink node.name = card node.description = Card
-        media.class = Audio/Sink audio.position = [ FL FR ] monitor.channel-volumes = true
-        object.linger = true priority.driver = 1000 priority.session = 1000 } }
-]
-"""
-    with open(conf, "w") as f:
-        f.write(base.replace("context.objects = [", card + "\ncontext.objects.unused = [", 1))
+    """PipeWire with its session manager and its PulseAudio service, as Debian 12's desktop runs
+    it, on a D-Bus session of its own; the card is made through the PulseAudio service."""
     env["PIPEWIRE_RUNTIME_DIR"] = work
-    env["XDG_RUNTIME_DIR"] = work
+    env.pop("PULSE_RUNTIME_PATH", None)  # its PulseAudio service would put its socket there
     log = open(os.path.join(work, "server.log"), "w")
-    pw = subprocess.Popen(["pipewire", "-c", conf], env=env, stdout=log, stderr=log)
-    time.sleep(0.5)
-    wp = None
-    if shutil.which("wireplumber"):
-        wp = subprocess.Popen(["wireplumber"], env=env, stdout=log, stderr=log)
-        time.sleep(0.5)
-    pp = subprocess.Popen(["pipewire-pulse"], env=env, stdout=log, stderr=log)
+    proc = subprocess.Popen(
+        ["dbus-run-session", "--", "sh", "-c",
+         "pipewire & sleep 0.5; wireplumber & sleep 0.5; pipewire-pulse & wait"],
+        env=env, stdout=log, stderr=log, start_new_session=True)
     env["PULSE_SERVER"] = "unix:" + os.path.join(work, "pulse", "native")
-    return [p for p in (pp, wp, pw) if p]
+    if wait_for_server(env):
+        subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=card",
+                        "sink_properties=device.description=Card"], env=env, capture_output=True)
+        time.sleep(1)
+        subprocess.run(["pactl", "set-default-sink", "card"], env=env, capture_output=True)
+    return [proc]
 
 
 def wait_for_server(env):
@@ -256,7 +246,10 @@ def main():
             stress.send_signal(signal.SIGINT)
             stress.wait()
         for p in procs:
-            p.terminate()
+            try:
+                os.killpg(p.pid, signal.SIGTERM)  # the server and what it started
+            except (ProcessLookupError, PermissionError):
+                p.terminate()
             try:
                 p.wait(timeout=5)
             except subprocess.TimeoutExpired:
@@ -269,6 +262,8 @@ def summary(r):
     if not r["heard"]:
         return "nothing heard"
     s = "%d gaps, %.1f ms silence, longest %.1f ms, played %.2f s" % (r["gaps"], r["silence_ms"], r["longest_ms"], r["played"])
+    if r["gaps"]:
+        s += " (at %s ms)" % ", ".join(str(a) for a in r["at_ms"])
     if "latency_ms" in r:
         s += ", latency %.1f ms" % r["latency_ms"]
     return s

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -124,6 +125,32 @@ std::string find_sink(pa_threaded_mainloop* loop, pa_context* context, const std
     return done ? search.found : std::string();
 }
 
+// Holding the loop's lock: the server is PipeWire's PulseAudio service.
+bool server_is_pipewire(pa_threaded_mainloop* loop, pa_context* context)
+{
+    struct Ask {
+        bool done = false;
+        bool pipewire = false;
+        pa_threaded_mainloop* loop;
+    } ask{false, false, loop};
+    pa_operation* op = pa_context_get_server_info(
+        context,
+        [](pa_context*, const pa_server_info* info, void* user) {
+            auto* a = static_cast<Ask*>(user);
+            a->pipewire = info && info->server_name && std::string_view(info->server_name).find("PipeWire") !=
+                                                           std::string_view::npos;
+            a->done = true;
+            pa_threaded_mainloop_signal(a->loop, 0);
+        },
+        &ask);
+    if (!op)
+        return false;
+    if (!wait_until(loop, kOpenTimeout, [&] { return ask.done; }))
+        pa_operation_cancel(op);
+    pa_operation_unref(op);
+    return ask.pipewire;
+}
+
 class PulseOutput final : public OutputBackend {
 public:
     PulseOutput(Mixer& mixer, PulseOutputOptions options) : mixer_(mixer), options_(std::move(options))
@@ -221,6 +248,10 @@ private:
     {
         if (!wait_for_context(loop_, context_, kOpenTimeout))
             return AudioError::DeviceFailed;
+        // PipeWire's PulseAudio service does not rewind what its graph has taken: audio
+        // written back over queued silence was heard with gaps there. Its graph runs on a small
+        // quantum anyway, so there the output only ever writes what the server asks for.
+        rewrites_ = !server_is_pipewire(loop_, context_);
 
         std::string sink;
         if (!name.empty()) {
@@ -384,7 +415,7 @@ private:
             write_frames(std::max(writable, rest_frames_ - queued), true, 0);
         } else if (writable > 0) {
             write_frames(writable, false, 0);
-            if (mixer->idle()) {
+            if (mixer->idle() && rewrites_) {
                 silent_from_ = std::int64_t(mixer->frames_rendered());
                 resting_.store(true, std::memory_order_release);
             }
@@ -417,6 +448,7 @@ private:
     // The stream's thread only.
     std::int64_t silent_from_ = -1;  // >= 0: at rest, the queue is silence from this frame on
     bool gone_told_ = false;
+    bool rewrites_ = true;  // rests on queued silence and rewrites it at a start
     bool tried_real_time_ = false;
 };
 
