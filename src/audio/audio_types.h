@@ -80,6 +80,11 @@ struct OutputStatus {
     bool real_time = false;       // the output's thread got real-time priority
 };
 
+// What a sound server holds of each output's mix while something plays, unless set. Chosen by
+// bench/output-path on a loaded machine: 40 ms was heard to drop out there about once in 30
+// plays, when the server itself was late; a start from silence is heard at once whatever it is.
+inline constexpr int kDefaultServerBufferMs = 100;
+
 struct EngineConfig {
     // Manual engines have no threads: every device is driven by Engine::advance().
     bool manual = false;
@@ -89,7 +94,7 @@ struct EngineConfig {
     // What a sound server holds of each output's mix while something plays: a margin for a
     // busy machine, and the delay of a cart fired while another plays (one fired from silence
     // is heard at once, see output_pulse.cpp).
-    int server_buffer_ms = 40;
+    int server_buffer_ms = kDefaultServerBufferMs;
     int decode_ahead_ms = 5000;    // per-stream buffer of decoded audio
     // Manual engine: keep what each device mixed, for Engine::take_mixed() (tests).
     bool manual_capture = false;

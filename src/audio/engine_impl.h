@@ -139,7 +139,7 @@ struct Engine::Impl {
     int current = -1;
     bool sdl_ok = false;
     bool direct_server_output = false;  // outputs go to the sound server directly, not through SDL
-    std::atomic<int> server_buffer_ms{40};  // read by the watch thread when it opens an output
+    std::atomic<int> server_buffer_ms{kDefaultServerBufferMs};  // read by the watch thread when it opens an output
     int decode_ahead_ms = 5000;
     std::vector<Slot> slots;
     std::vector<std::uint32_t> free_slots;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/audio_types.h"
 #include "audio/error.h"
 
 namespace qv {
@@ -59,7 +60,7 @@ struct PulseOutputOptions {
     // removed, the server gone) while attached. It must not block.
     std::function<void()> on_gone;
     // What the server holds of the mix while something plays.
-    int buffer_ms = 40;
+    int buffer_ms = kDefaultServerBufferMs;
 };
 
 // name empty: the system's default output (follows it when it changes).

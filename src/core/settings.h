@@ -1,6 +1,7 @@
 #pragma once
 // The program's settings: every key with its default, read at start in a fixed order
 // and written at exit. The file format itself is IniFile's business.
+#include "audio/audio_types.h"
 #include "app_paths.h"
 #include "ini_file.h"
 
@@ -42,7 +43,7 @@ struct AppSettings {
     QString clock_fmt = QStringLiteral("1");
     // What a sound server holds of each output's mix while something plays (ms), from the
     // next start: a margin against dropouts, and the delay of a cart fired over another.
-    int server_buffer_ms = 40;
+    int server_buffer_ms = kDefaultServerBufferMs;
     // [Language]
     QString language;
     // [Files]

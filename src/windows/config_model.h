@@ -36,7 +36,7 @@ struct ConfigControls {
     QString serialPort;
     QString logs, scripts, pastaTime;
     qint32 colorCart = 0, colorFont = 0; // the preview
-    int serverBufferMs = 40;             // 10..500, from the next start
+    int serverBufferMs = kDefaultServerBufferMs;  // 10..500, from the next start
 
     bool operator==(const ConfigControls &) const = default;
 

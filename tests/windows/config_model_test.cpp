@@ -31,7 +31,7 @@ protected:
         const QByteArray d = dir.path().toUtf8();
         return "[Config]\r\npri_vez=0\r\nCanal 1=2\r\ncanal 2=3\r\nCanal 3=1\r\nCue=0\r\nLetras=2\r\nSerial=1\r\n"
                "serial_port=/dev/ttyUSB1\r\nstopblank=1\r\nuse_tag=1\r\ntime_mix=3500\r\ntimefadein=0\r\n"
-               "timefadeout=9999\r\ntimefademic=1200\r\nclock_fmt=0\r\nMix=1\r\nserver_buffer_ms=40\r\n\r\n"
+               "timefadeout=9999\r\ntimefademic=1200\r\nclock_fmt=0\r\nMix=1\r\nserver_buffer_ms=100\r\n\r\n"
                "[Files]\r\nlogs=" + d + "/logs\r\nscripts=" + d + "/scripts/\r\npasta_time=" + d +
                "/hours/\r\nrec_log=1\r\n\r\n"
                "[Color]\r\ncolor_cart=12345\r\ncolor_font=16777215\r\n\r\n"
@@ -91,7 +91,7 @@ TEST_F(ConfigModelTest, TheServerBufferIsStoredAndReadBack)
     load();
     qv::ConfigModel model(cfg, paths.settingsFile());
     qv::ConfigControls shown = model.controlsFromSettings();
-    EXPECT_EQ(shown.serverBufferMs, 40);
+    EXPECT_EQ(shown.serverBufferMs, qv::kDefaultServerBufferMs);
     shown.serverBufferMs = 120;
     model.bt_okClick(shown);
     EXPECT_EQ(setting("Config", "server_buffer_ms"), "120");
@@ -100,7 +100,7 @@ TEST_F(ConfigModelTest, TheServerBufferIsStoredAndReadBack)
 
     writeSettings("[Config]\r\nserver_buffer_ms=5000\r\n");
     load();
-    EXPECT_EQ(cfg.server_buffer_ms, 40);
+    EXPECT_EQ(cfg.server_buffer_ms, qv::kDefaultServerBufferMs);
 }
 
 TEST_F(ConfigModelTest, FirstRunOkStoresTheDefaultsAndTheFirstRunIsOver)
