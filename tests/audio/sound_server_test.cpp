@@ -173,6 +173,13 @@ protected:
         return -1;
     }
 
+    // The virtual card "StudioCard" initialised on `engine`; its number, -1 when it is not listed.
+    static int open_card(Engine& engine)
+    {
+        const int card = device_named(engine, "StudioCard");
+        return card >= 2 && engine.init(card, 44100) ? card : -1;
+    }
+
     // Starts the tone on `device`; the End count goes to ends_. A virtual card that had
     // nothing to play has rendered silence up to two seconds ahead; a stream opened on it is
     // heard once that has played out, so the tone waits for it, as a cart fired a moment
@@ -230,9 +237,8 @@ TEST_P(ServerStall, TheItemIsHeldAndEndsOnceAtItsRealEnd)
     ASSERT_TRUE(server.set_default("card"));
     Engine engine;
     engine.set_server_buffer_ms(60);
-    const int card = device_named(engine, "StudioCard");
+    const int card = open_card(engine);
     ASSERT_GE(card, 2);
-    ASSERT_TRUE(engine.init(card, 44100));
     const AudioHandle h = start(engine, card);
     std::this_thread::sleep_for(1000ms);
     // The server's own stream, holding what it was asked to.
@@ -273,9 +279,8 @@ TEST_F(SoundServerTest, ACardRemovedWithoutAFallbackHoldsTheItemUntilItReturns)
     ASSERT_FALSE(module.empty());
     ASSERT_TRUE(server.set_default("card"));
     Engine engine;
-    const int card = device_named(engine, "StudioCard");
+    const int card = open_card(engine);
     ASSERT_GE(card, 2);
-    ASSERT_TRUE(engine.init(card, 44100));
     const AudioHandle h = start(engine, card);
     std::this_thread::sleep_for(1000ms);
     ASSERT_TRUE(server.remove_card(module));
@@ -309,9 +314,8 @@ TEST_F(SoundServerTest, ACardRemovedBesideAFallbackIsThatCardsLoss)
     EXPECT_EQ(sound_server_sink_name("StudioCard"), "card");
     EXPECT_EQ(sound_server_sink_name("NoSuchCard"), "");
     Engine engine;
-    const int card = device_named(engine, "StudioCard");
+    const int card = open_card(engine);
     ASSERT_GE(card, 2);
-    ASSERT_TRUE(engine.init(card, 44100));
     const AudioHandle h = start(engine, card);
     std::this_thread::sleep_for(1000ms);
     const double at_removal = ms(h, engine);
@@ -336,9 +340,8 @@ TEST_F(SoundServerTest, AServerKilledAndStartedAgainHoldsTheItem)
     ASSERT_FALSE(server.add_card("card", "StudioCard").empty());
     ASSERT_TRUE(server.set_default("card"));
     Engine engine;
-    const int card = device_named(engine, "StudioCard");
+    const int card = open_card(engine);
     ASSERT_GE(card, 2);
-    ASSERT_TRUE(engine.init(card, 44100));
     const AudioHandle h = start(engine, card);
     std::this_thread::sleep_for(1000ms);
     server.stop();

@@ -74,13 +74,7 @@ public:
             clock.advanceMs(50);
             if (guard.isActive())
                 firing->Timer_duploclickTimer();
-            for (Player *p : {p1.get(), p2.get()}) {
-                ManualTicker &timer = p == p1.get() ? timer1 : timer2;
-                if (timer.isActive())
-                    p->TimerTick();
-            }
-            if (onStep)
-                onStep();
+            tickPlayers();
         }
     }
 
@@ -90,14 +84,20 @@ public:
     {
         for (int t = 0; t < ms; t += 50) {
             clock.advanceMs(50);
-            for (Player *p : {p1.get(), p2.get()}) {
-                ManualTicker &timer = p == p1.get() ? timer1 : timer2;
-                if (timer.isActive())
-                    p->TimerTick();
-            }
-            if (onStep)
-                onStep();
+            tickPlayers();
         }
+    }
+
+    // The players' due ticks, then the window's other timers.
+    void tickPlayers()
+    {
+        for (Player *p : {p1.get(), p2.get()}) {
+            ManualTicker &timer = p == p1.get() ? timer1 : timer2;
+            if (timer.isActive())
+                p->TimerTick();
+        }
+        if (onStep)
+            onStep();
     }
 
     QString logsFolder() const { return dir.path() + "/logs"; }
