@@ -28,6 +28,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
+#include <algorithm>
 
 namespace qv {
 
@@ -312,6 +313,7 @@ void TMainForm::LoadSettings()
 void TMainForm::SaveSettings()
 {
     ExitSettings e = exitSettingsFrom(cfg);
+    e.stop_and_play = sequencer_->stopAndPlayChoice() ? QStringLiteral("1") : QStringLiteral("0");
     const bool maximized = isMaximized();
     // A maximised (or minimised) window has no normal geometry of its own on every platform:
     // keep the one it had before.
@@ -340,7 +342,29 @@ bool TMainForm::present()
     show();
     raise();
     activateWindow();
+    // The window manager adds its frame after the window is mapped.
+    QTimer::singleShot(300, this, &TMainForm::fitFrameIntoWorkArea);
     return true;
+}
+
+void TMainForm::fitFrameIntoWorkArea()
+{
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        return;
+    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!where)
+        return;
+    const QRect avail = where->availableGeometry();
+    const QRect frame = frameGeometry();
+    if (avail.contains(frame))
+        return;
+    const QSize frameExtra = frame.size() - size();
+    const QSize fitted = size().boundedTo(avail.size() - frameExtra).expandedTo(minimumSize());
+    resize(fitted);
+    const QSize outer = fitted + frameExtra;
+    const int x = std::clamp(frame.left(), avail.left(), std::max(avail.left(), avail.right() + 1 - outer.width()));
+    const int y = std::clamp(frame.top(), avail.top(), std::max(avail.top(), avail.bottom() + 1 - outer.height()));
+    move(x, y);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -495,8 +519,30 @@ bool TMainForm::FormCloseQuery()
 {
     if (!ctx_.run_ok)
         return true;
-    const QString text = ctx_.fm_msg ? ctx_.fm_msg->text(QStringLiteral("msg12")) : QStringLiteral("Deseja sair?");
-    return ctx_.dialogs.question(text);
+    auto msg = [this](const char *key, const char *fallback) {
+        const QString t = ctx_.fm_msg ? ctx_.fm_msg->text(QString::fromLatin1(key)) : QString();
+        return t.isEmpty() ? QString::fromUtf8(fallback) : t;
+    };
+    const QList<int> changed = wall_->changedPages();
+    if (changed.isEmpty())
+        return ctx_.dialogs.question(msg("msg12", "Deseja sair?"));
+    // Changed pages are named, and the answer says what becomes of them.
+    QStringList names;
+    for (int p : changed)
+        names << wall_->pageName(p);
+    const QString text = msg("msgExitChanged", "Estas páginas mudaram desde que foram abertas ou salvas:") +
+                         QStringLiteral(" ") + names.join(QStringLiteral(", ")) + QStringLiteral("\n\n") +
+                         msg("msgExitSaveFirst", "Salvar antes de sair?");
+    const int choice = ctx_.dialogs.choose(text, {msg("msgExitSave", "Salvar"), msg("msgExitDiscard", "Descartar"),
+                                                  msg("msgExitCancel", "Cancelar")});
+    if (choice == 0) {
+        // A page that is not saved (cancelled, or its file could not be written) keeps the program open.
+        for (int p : changed)
+            if (!wall_->savePage(p))
+                return false;
+        return true;
+    }
+    return choice == 1;
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

@@ -182,6 +182,9 @@ private:
     void placeBrowser(QWidget *column);
     void placeClock(QWidget *column);
     void rememberNormalGeometry();
+    // Brings the window with its frame inside the screen's work area (a first size from the
+    // design, or one stored on a larger screen, can reach under the panel or off screen).
+    void fitFrameIntoWorkArea();
 
     bool formShowDone_ = false;
     // Position (frame) and size (client area) of the window when neither maximised nor

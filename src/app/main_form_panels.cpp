@@ -2,6 +2,7 @@
 // design sizes are fixed here so the layout rules and the language files can find them.
 #include "main_form.h"
 
+#include "app/tool_overflow.h"
 #include "browser/browser_panel.h"
 #include "browser/file_list_view.h"
 #include "carts/cart_wall_view.h"
@@ -91,18 +92,15 @@ void TMainForm::buildTopBar(TOrv_GridPanelGradiente *bar)
     about->setFont(f);
     row->addWidget(about);
     row->addSpacing(12);
-    // The wall's tools and the switches: on a narrow screen what does not fit moves into
-    // the strip's » menu instead of widening the window.
+    // The wall's tools: on a narrow screen what does not fit moves into the strip's » menu
+    // instead of widening the window. The switches beside them never leave the screen.
     wallTools_ = new QToolBar(bar);
     wallTools_->setObjectName(QStringLiteral("tb_wall_tools"));
     wallTools_->setMovable(false);
     wallTools_->setFloatable(false);
     wallTools_->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: none; spacing: 3px; }"));
     row->addWidget(wallTools_, 1);
-    if (auto *more = wallTools_->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"))) {
-        more->setAccessibleName(QStringLiteral("More tools"));
-        more->setToolTip(QStringLiteral("More tools"));
-    }
+    offerHiddenToolsOnMore(wallTools_);
 
     // Red while a sound card is missing, naming it; hidden otherwise.
     outputMarker_ = new QLabel(bar);
@@ -210,8 +208,7 @@ void TMainForm::buildPanels()
     for (QPushButton *b : tools->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly))
         wallTools_->addWidget(b);
     tools->hide();
-    wallTools_->addSeparator();
-    wallTools_->addWidget(new SwitchesView(*sequencer_, cfg, shared_, top));
+    topRow_->insertWidget(topRow_->indexOf(wallTools_) + 1, new SwitchesView(*sequencer_, cfg, shared_, top));
     connect(wallView, &CartWallView::droppedOnCart, this,
             [this](int n, const QMimeData &mime) { loader_->dropOnCart(n, mime); });
     connect(wallView, &CartWallView::cartClicked, this, [this](int n, bool ctrl) { firing_->bt_cart1Click(n, ctrl); });

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 
 namespace qv {
@@ -59,6 +60,22 @@ bool QtOperatorDialogs::question(const QString &text)
     QMessageBox box(QMessageBox::Question, QStringLiteral("Quelvora"), text, QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+int QtOperatorDialogs::choose(const QString &text, const QStringList &buttons)
+{
+    const int last = int(buttons.size()) - 1;
+    if (mode_ == Mode::Ending || last < 0)
+        return last;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Quelvora"), text, QMessageBox::NoButton);
+    QList<QAbstractButton *> added;
+    for (int i = 0; i <= last; ++i)
+        added << box.addButton(buttons[i], i == last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    box.setEscapeButton(added.last());
+    box.setDefaultButton(qobject_cast<QPushButton *>(added.last()));
+    box.exec();
+    const int chosen = int(added.indexOf(box.clickedButton()));
+    return chosen < 0 ? last : chosen;
 }
 
 int QtOperatorDialogs::runModal(QDialog &dialog)

@@ -22,6 +22,7 @@ public:
     void error(const QString &text) override;
     void status(const QString &topic, const QString &text, bool good) override;
     bool question(const QString &text) override;
+    int choose(const QString &text, const QStringList &buttons) override;
     int runModal(QDialog &dialog) override;
     bool chooseColour(qint32 initial, qint32 *chosen) override;
     QString openFileName(const QString &title, const QString &folder, const QString &filter) override;

@@ -8,9 +8,9 @@
 #include "core/time_texts.h"
 
 #include <QFileInfo>
-#include <algorithm>
 #include <QMimeData>
 #include <QUrl>
+#include <algorithm>
 
 namespace qv {
 
@@ -188,6 +188,11 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
         return;
     }
     PageTable &t = wall_.shownTable();
+    // A drop over a full cart can be taken back.
+    const auto keepForUndo = [&] {
+        if (!oldCaption.isEmpty())
+            wall_.rememberForUndo(QStringLiteral("Undo drop on cart %1").arg(n));
+    };
     switch (source.kind) {
     case DragSource::FileRow: {
         const QString F = source.row.dir, N = source.row.nome_sempath;
@@ -197,6 +202,7 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
                 dialogs_.message(QStringLiteral("E4330- invalid format file: ") + F + N);
                 return;
             }
+            keepForUndo();
             writeMediaRow(n, F, N, p);
             target.caption = doubled(N);
             wall_.atualiza_total();
@@ -205,6 +211,7 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
                 dialogs_.message(QStringLiteral("E3241[%1]- invalid file: ").arg(p.errorCode) + F + N);
                 return;
             }
+            keepForUndo();
             writeMediaRow(n, F, N, p);
             target.caption = Monta_Caption(cfg_.use_tag, p.title, p.artist, N);
             release(p);
@@ -224,6 +231,7 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
             dialogs_.message(text("msg07", "Este cartucho está tocando. Aguarde-o parar."));
             break;
         }
+        keepForUndo();
         CartRow moved = readCartRow(t, m);
         moved.number = QString::number(n);
         writeCartRowKeepingColour(t, n, moved);
@@ -246,6 +254,7 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
         // An empty jingle carries nothing: a stray drag of one must not wipe the cart.
         if (jingleCaption(j).isEmpty())
             return;
+        keepForUndo();
         CartRow r = jingleRow(j);
         target.caption = jingleCaption(j).mid(7);
         r.number = QString::number(n);
@@ -261,6 +270,7 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
     case DragSource::Clock:
         if (target.panelColour == clYellow)
             return;
+        keepForUndo();
         writeTimeEntry(n);
         wall_.atualiza_total();
         break;
@@ -360,6 +370,19 @@ void CartLoader::dropFiles(int firstCart, const QStringList &paths)
 {
     if (firstCart < 1 || firstCart > kCartsPerPage)
         return;
+    // Files dropped over full carts can be taken back (a script dropped loads a page instead).
+    const bool script = std::any_of(paths.begin(), paths.end(), [](const QString &path) {
+        return fileExtension(QFileInfo(path).fileName()).toUpper() == QLatin1String(".ROT");
+    });
+    for (int q = firstCart, left = int(paths.size()); !script && q <= kCartsPerPage && left > 0; ++q) {
+        if (busy(q))
+            continue;
+        if (!wall_.cart(q).caption.isEmpty()) {
+            wall_.rememberForUndo(QStringLiteral("Undo drop on cart %1").arg(q));
+            break;
+        }
+        --left;
+    }
     int p = firstCart;
     bool finish = false;
     for (const QString &path : paths) {

@@ -39,6 +39,7 @@ CartWall::CartWall(const AppSettings &cfg, IClock &clock, IOperatorDialogs &dial
         tables_[p] = createCartPage();
         select_cart[p] = 1;
         pageButtons_[p].caption = QString::number(p);
+        markPageSaved(p);
     }
     carts_[1].panelColour = clLime;
     script_dir = cfg_.scripts;
@@ -247,6 +248,8 @@ void CartWall::ncart_1Click(int n)
         return;
     selectOnly(n);
     if (ejectMode) {
+        if (!carts_[n].caption.isEmpty())
+            rememberForUndo(QStringLiteral("Undo eject of cart %1").arg(n));
         emptyShownCart(n);
         atualiza_total();
     } else if (colourMode) {
@@ -282,6 +285,8 @@ void CartWall::lbl_duracao_1MouseUp(int n)
     if (n < 1 || n > kCartsPerPage || reserved(carts_[n].panelColour))
         return;
     selectOnly(n);
+    if (!carts_[n].caption.isEmpty())
+        rememberForUndo(QStringLiteral("Undo eject of cart %1").arg(n));
     emptyShownCart(n);
     atualiza_total();
 }
@@ -390,6 +395,7 @@ bool CartWall::loadScript(const QString &path, bool emptyFirst, std::initializer
     for (int n = 1; n <= kCartsPerPage; ++n)
         paintCart(n, clBtnFace);
     atualiza_total();
+    markPageSaved(page);
     // The page keeps what could be read; the operator should know that it may not be all.
     if (res.looksDamaged)
         dialogs_.message(damagedScriptMessage(path));
@@ -432,9 +438,11 @@ void CartWall::SaveDadosPage(int pagina, const QString &pasta)
 
 void CartWall::bt_newClick()
 {
+    rememberForUndo(QStringLiteral("Undo New"));
     nome_selecao[page].clear();
     limpa_grid();
     atualiza_total();
+    markPageSaved(page);
     SaveDadosPage(page, QString());
 }
 
@@ -460,35 +468,36 @@ bool CartWall::openScript(const QString &file)
 
 void CartWall::bt_saveasClick()
 {
-    const bool hasScript = !nome_selecao[page].isEmpty();
-    const QString folder = hasScript ? folderOf(nome_selecao[page]) : cfg_.scripts;
-    const QString proposed = hasScript ? QFileInfo(nome_selecao[page]).fileName() : QString();
+    savePageAs(page);
+}
+
+bool CartWall::savePageAs(int p)
+{
+    const bool hasScript = !nome_selecao[p].isEmpty();
+    const QString folder = hasScript ? folderOf(nome_selecao[p]) : cfg_.scripts;
+    const QString proposed = hasScript ? QFileInfo(nome_selecao[p]).fileName() : QString();
     QString file = dialogs_.saveFileName(kTitle, folder, proposed, kFilter);
     if (file.isEmpty())
-        return;
+        return false;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".rot");
-    const ScriptResult res = writeScriptFile(file, shownTable());
+    const ScriptResult res = writeScriptFile(file, tables_[p]);
     if (!res.ok) {
         dialogs_.error(res.error);
-        return;
+        return false;
     }
-    nome_selecao[page] = file;
-    setPageCaption(page);
+    nome_selecao[p] = file;
+    setPageCaption(p);
     script_dir = folderOf(file);
-    SaveDadosPage(page, file);
+    SaveDadosPage(p, file);
+    markPageSaved(p);
     emit changed();
+    return true;
 }
 
 void CartWall::bt_saveClick()
 {
-    if (nome_selecao[page].isEmpty()) {
-        bt_saveasClick();
-        return;
-    }
-    const ScriptResult res = writeScriptFile(nome_selecao[page], shownTable());
-    if (!res.ok)
-        dialogs_.error(res.error);
+    savePage(page);
 }
 
 bool CartWall::LoadDadosPages()

@@ -14,6 +14,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace qv {
 
@@ -124,6 +125,24 @@ public:
     bool openScript(const QString &file);
     void bt_saveasClick();
     void bt_saveClick();
+    // Saves page p to its script, or asks where first when it has none; false when it was
+    // not saved (cancelled or not written, which the operator is told).
+    bool savePage(int p);
+    bool savePageAs(int p);
+
+    // Pages whose carts differ from the script they were loaded from or saved to (an empty
+    // page without a script: from an empty page), and how the operator knows each page.
+    bool pageChanged(int p) const;
+    QList<int> changedPages() const;
+    QString pageName(int p) const;
+
+    // One step back over the last New, eject or drop over a full cart. Carts a player holds
+    // now are left as they are. False when there is nothing to undo.
+    bool undo();
+    bool canUndo() const { return undo_.has_value(); }
+    QString undoText() const; // what the undo would take back, for its button
+    // Called just before a change that empties or replaces carts of the shown page.
+    void rememberForUndo(const QString &what);
     void SaveDadosPage(int pagina, const QString &pasta);
     // Loads the pages named in the settings; false when one could not be read
     // (the pages after it are then not loaded, as the operator is told).
@@ -152,6 +171,17 @@ private:
     void selectOnly(int n);
     void setPageCaption(int p);
     void refreshPageButtons();
+    void markPageSaved(int p);
+
+    struct UndoStep {
+        int page = 0;
+        PageTable table;
+        QString script;
+        QStringList saved; // the page's saved carts then
+        QString what;
+    };
+    std::optional<UndoStep> undo_;
+    std::array<QStringList, kPages + 1> savedCarts_;
 
     const AppSettings &cfg_;
     IClock &clock_;

@@ -3,6 +3,7 @@
 #include "carts/cart_spoken.h"
 
 #include "controls/bgr_color.h"
+#include "controls/cart_button_look.h"
 #include "controls/text_contrast.h"
 #include "controls/click_label.h"
 #include "controls/drag_drop_button.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -117,6 +119,12 @@ QWidget *CartWallView::makeTools()
     addButton("bt_open", QStringLiteral("Open"), QStringLiteral("Open"), [this] { wall_.bt_openClick(); });
     addButton("bt_save", QStringLiteral("Save"), QStringLiteral("Save"), [this] { wall_.bt_saveClick(); });
     addButton("bt_saveas", QStringLiteral("Save as"), QStringLiteral("Save as"), [this] { wall_.bt_saveasClick(); });
+    undo_ = addButton("bt_undo", QStringLiteral("Undo"), QStringLiteral("Nothing to undo"), [this] { wall_.undo(); });
+    undo_->setEnabled(false);
+    // Ctrl+Z anywhere in the window, as in the page's tools.
+    auto *undoKey = new QShortcut(QKeySequence::Undo, this);
+    undoKey->setContext(Qt::WindowShortcut);
+    connect(undoKey, &QShortcut::activated, this, [this] { wall_.undo(); });
     eject_ = addButton("bt_eject", QStringLiteral("Eject"), QStringLiteral("Eject mode"), [this] { wall_.bt_ejectClick(); });
     colour_ = addButton("bt_color", QStringLiteral("Color"), QStringLiteral("Color mode"), [this] { wall_.bt_colorClick(); });
     addButton("bt_corpadrao", QStringLiteral("Change color"), QStringLiteral("Change color"),
@@ -169,6 +177,8 @@ QWidget *CartWallView::makeCart(int n)
     connect(button, &QAbstractButton::clicked, this,
             [this, n] { emit cartClicked(n, QApplication::keyboardModifiers() & Qt::ControlModifier); });
     buttons_[n] = button;
+    if (n == 1)
+        button->installEventFilter(this); // all 24 have one size: the first tells it
     v->addWidget(button, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -249,6 +259,12 @@ void CartWallView::refresh()
         pages_[p]->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold;")
                                      .arg(pageFill.name(), readableTextOn(pageFill, toQColor(pb.fontColour)).name()));
     }
+    undo_->setEnabled(wall_.canUndo());
+    const QString undoHint = wall_.canUndo() ? wall_.undoText() + QStringLiteral(" (Ctrl+Z)") : QStringLiteral("Nothing to undo");
+    if (undo_->toolTip() != undoHint) {
+        undo_->setToolTip(undoHint);
+        undo_->setAccessibleDescription(undoHint);
+    }
     const QString modeOff = QStringLiteral("padding: 2px 6px;");
     const QString modeOn = modeOff + QStringLiteral("background: %1; color: black;").arg(colourCss(kModeShading));
     eject_->setStyleSheet(wall_.ejectMode ? modeOn : modeOff);
@@ -267,16 +283,42 @@ void CartWallView::refresh()
 
 void CartWallView::setCartFontSize(int points)
 {
-    if (points <= 0 || points == cartFontSize())
+    if (points <= 0 || points == cartFontSize_)
         return;
-    for (int n = 1; n <= kCartsPerPage; ++n) {
-        QFont f = buttons_[n]->font();
-        f.setPointSize(points);
-        buttons_[n]->setFont(f);
-    }
+    cartFontSize_ = points;
+    fitCaptionFont();
 }
 
-int CartWallView::cartFontSize() const
+// Two caption lines always fit above the duration line: on a low button the font gives way.
+void CartWallView::fitCaptionFont()
+{
+    constexpr int kSmallest = 6;
+    CartButtonState state;
+    state.width = buttons_[1]->width();
+    state.height = buttons_[1]->height();
+    const int room = planCartButtonPaint(state).textRect.height();
+    int points = cartFontSize_;
+    QFont f = buttons_[1]->font();
+    for (; points > kSmallest; --points) {
+        f.setPointSize(points);
+        if (2 * QFontMetrics(f).height() <= room)
+            break;
+    }
+    if (points == captionFontSize())
+        return;
+    f.setPointSize(points);
+    for (int n = 1; n <= kCartsPerPage; ++n)
+        buttons_[n]->setFont(f);
+}
+
+bool CartWallView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == buttons_[1] && event->type() == QEvent::Resize)
+        fitCaptionFont();
+    return QWidget::eventFilter(watched, event);
+}
+
+int CartWallView::captionFontSize() const
 {
     return buttons_[1]->font().pointSize();
 }

@@ -32,8 +32,10 @@ public:
     void config_letras(KeyLayout layout);
 
     // The captions' font size (points) on all 24 buttons; the window's layout sets it.
+    // A button too low for two lines at that size shows a smaller one (captionFontSize).
     void setCartFontSize(int points);
-    int cartFontSize() const;
+    int cartFontSize() const { return cartFontSize_; }
+    int captionFontSize() const;
 
 signals:
     // A cart button was clicked: the players decide what happens.
@@ -46,6 +48,8 @@ private:
     QWidget *makeTopRow();
     QWidget *makeTools();
     void updateSpoken(int n);
+    void fitCaptionFont();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     CartWall &wall_;
     std::array<TorvParButton *, kCartsPerPage + 1> buttons_{};
@@ -55,10 +59,12 @@ private:
     std::array<QString, kCartsPerPage + 1> keys_{}; // empty in the numbers layout
     std::array<QPushButton *, kPages + 1> pages_{};
     QPushButton *eject_ = nullptr;
+    QPushButton *undo_ = nullptr;
     QPushButton *colour_ = nullptr;
     QLabel *total_ = nullptr;
     QWidget *tools_ = nullptr;
     bool cursorOverridden_ = false;
+    int cartFontSize_ = 12;
 };
 
 } // namespace qv

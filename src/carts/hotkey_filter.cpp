@@ -2,9 +2,16 @@
 
 #include "carts/cart_page.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 namespace qv {
@@ -30,6 +37,21 @@ int HotkeyFilter::focusedCart() const
         if (t_.cartButton(n) == focus)
             return n;
     return 0;
+}
+
+bool HotkeyFilter::takesTypedKeys(const QWidget *w)
+{
+    if (!w)
+        return false;
+    if (const auto *e = qobject_cast<const QLineEdit *>(w))
+        return !e->isReadOnly();
+    if (const auto *e = qobject_cast<const QTextEdit *>(w))
+        return !e->isReadOnly();
+    if (const auto *e = qobject_cast<const QPlainTextEdit *>(w))
+        return !e->isReadOnly();
+    // Lists and combo boxes jump to the row typed; spin boxes and key editors take digits.
+    return qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QComboBox *>(w) ||
+           qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QKeySequenceEdit *>(w);
 }
 
 bool HotkeyFilter::windowKey(const KeyId &key, bool release)
@@ -83,20 +105,35 @@ bool HotkeyFilter::eventFilter(QObject *watched, QEvent *event)
     auto *w = static_cast<QWidget *>(watched);
     if (focus ? w != focus : !w->isWindow())
         return false;
+    // The keys belong to every window of the program, as a keyboard hook on its thread
+    // would have it, but not while a dialog waits for an answer: under it the wall takes
+    // no clicks either.
+    if (QApplication::activeModalWidget())
+        return false;
+    QWidget *active = QApplication::activeWindow();
     QWidget *main = t_.mainWindow ? t_.mainWindow() : nullptr;
-    if (!main || QApplication::activeWindow() != main)
+    if (!main || !active)
         return false;
 
     const auto *e = static_cast<QKeyEvent *>(event);
+    // With Ctrl or Alt a letter is a shortcut (Ctrl+Z undoes), not a cart key.
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
     const KeyId key = keyOf(*e);
     // A held key repeats its press; it acts once, when it is let go.
     const bool release = type == QEvent::KeyRelease && !e->isAutoRepeat();
     if (windowKey(key, release))
         return true;
-    if (!release)
-        return false;
+    // In the main window the cart keys are a focused cart's; in the program's other windows
+    // they act unless the focused control types with them.
     const int cart = focusedCart();
-    return cart != 0 && bt_cart1KeyUp(cart, key);
+    const bool cartKeys = active == main ? cart != 0 : !takesTypedKeys(focus);
+    if (!cartKeys)
+        return false;
+    const CartKeyAction action = cartKeyAction(keyLayoutFrom(t_.layout ? t_.layout() : QString()), key);
+    if (action.kind == CartKeyAction::None)
+        return false;
+    return !release || bt_cart1KeyUp(cart, key);
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
-// The main window's keyboard: function keys and the arrow walk anywhere in the window
-// while it is active, and the cart keys on a focused cart button. Installed on the
+// The program's keyboard: function keys in every window of the program, the arrow walk
+// from a focused cart button, and the cart keys on a focused cart button or in another
+// window of the program whose focused control does not type with them. Installed on the
 // application so it sees a key before the focused control; a key it has no use for
 // reaches that control unchanged. Keys act on release, as the wall always has.
 #include "carts/hotkeys.h"
@@ -15,7 +16,7 @@ namespace qv {
 
 struct HotkeyTargets {
     std::function<QString()> layout;           // the `Letras` setting
-    std::function<QWidget *()> mainWindow;     // keys count only while it is the active window
+    std::function<QWidget *()> mainWindow;     // the window of the wall
     std::function<QWidget *(int)> cartButton;  // cart button 1..24 of the wall
     std::function<void(int cart)> fireCart;    // the same click a mouse gives the cart
     std::function<void(int cart)> pointerToCart; // pointer and keyboard focus onto the cart
@@ -32,6 +33,9 @@ public:
 
     // The key as the wall understands it (the platform's key number when it has one).
     static KeyId keyOf(const QKeyEvent &e);
+
+    // A control that types with letters and digits, or walks its rows with them.
+    static bool takesTypedKeys(const QWidget *w);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,8 +1,8 @@
 #pragma once
-// A button of the wall or the jingle pad: it can be dragged onto another button (carrying
-// its number under `mimeType`) and takes whatever is dropped on it. A drag that starts on a
-// pressed button lets it go without firing; a button dropped on itself is no drop.
-#include <QApplication>
+// A button of the wall or the jingle pad: dragged with the right button onto another button
+// (carrying its number under `mimeType`), and it takes whatever is dropped on it. A button
+// dropped on itself is no drop.
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
@@ -30,22 +30,19 @@ protected:
         drag->setMimeData(mime);
         drag->exec(Qt::MoveAction | Qt::CopyAction);
     }
+    // The right button drags at once; a left press is always a click, however the hand
+    // moves while it is down (a hurried click on a desk or a touch screen).
     void mousePressEvent(QMouseEvent *e) override
     {
-        if (e->button() == Qt::LeftButton)
-            pressPos_ = e->position().toPoint();
-        Base::mousePressEvent(e);
-    }
-    void mouseMoveEvent(QMouseEvent *e) override
-    {
-        if ((e->buttons() & Qt::LeftButton) && this->isDown() &&
-            (e->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
-            this->setDown(false);
+        if (e->button() == Qt::RightButton) {
+            e->accept();
             startDrag();
             return;
         }
-        Base::mouseMoveEvent(e);
+        Base::mousePressEvent(e);
     }
+    // The right button belongs to the drag, not to a menu of the panel around the button.
+    void contextMenuEvent(QContextMenuEvent *e) override { e->accept(); }
     void dragEnterEvent(QDragEnterEvent *e) override { e->acceptProposedAction(); }
     void dragMoveEvent(QDragMoveEvent *e) override { e->acceptProposedAction(); }
     void dropEvent(QDropEvent *e) override
@@ -56,9 +53,6 @@ protected:
         if (onDrop && e->mimeData())
             onDrop(*e->mimeData());
     }
-
-private:
-    QPoint pressPos_;
 };
 
 } // namespace qv

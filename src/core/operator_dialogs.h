@@ -2,6 +2,7 @@
 // Everything that stops and asks the operator goes through this interface, so every
 // flow runs headless in tests with scripted answers.
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 
@@ -25,6 +26,13 @@ public:
     }
     // A confirmation box with Yes and No; true for Yes.
     virtual bool question(const QString &text) = 0;
+    // A question with buttons of its own, in the order given; the last one also answers Esc
+    // and a closed box. Returns the index of the button chosen.
+    virtual int choose(const QString &text, const QStringList &buttons)
+    {
+        // Without a box of its own: the first button for Yes, the last for No.
+        return question(text) ? 0 : int(buttons.size()) - 1;
+    }
     // Shows a window modally; returns its QDialog result code.
     virtual int runModal(QDialog &dialog) = 0;
     // The colour dialog; colours are 0x00BBGGRR. False when cancelled.

@@ -287,8 +287,6 @@ AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<
 
     s.clock_fmt = r.text(kConfig, QStringLiteral("clock_fmt"), s.clock_fmt);
     s.server_buffer_ms = r.number(kConfig, QStringLiteral("server_buffer_ms"), s.server_buffer_ms, kServerBuffer);
-    if (QFileInfo(s.language).fileName() == QStringLiteral("espanol.lng"))
-        s.clock_fmt = QStringLiteral("0");
     return s;
 }
 

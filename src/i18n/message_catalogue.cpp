@@ -17,6 +17,12 @@ Tfm_msg::Tfm_msg(QWidget *parent) : QWidget(parent)
         {"msg102", QStringLiteral(" ainda está tocando. Aguarde-o parar.")},
         {"msg11", QStringLiteral("Deseja apagar o(s) arquivo(s) selecionado(s)?")},
         {"msg12", QStringLiteral("Deseja sair?")},
+        // The exit question when pages changed since they were opened or saved.
+        {"msgExitChanged", QStringLiteral("Estas páginas mudaram desde que foram abertas ou salvas:")},
+        {"msgExitSaveFirst", QStringLiteral("Salvar antes de sair?")},
+        {"msgExitSave", QStringLiteral("Salvar")},
+        {"msgExitDiscard", QStringLiteral("Descartar")},
+        {"msgExitCancel", QStringLiteral("Cancelar")},
     };
     for (const auto &[name, text] : labels) {
         auto *label = new QLabel(text, this);

@@ -28,8 +28,7 @@ namespace qv {
 
 namespace {
 
-// A jingle button is dragged at once with the right button, and the one under the mouse
-// takes the keyboard, as on the wall.
+// The jingle button under the mouse takes the keyboard, as on the wall.
 class JingleButton : public DragDropButton<QPushButton> {
 public:
     using DragDropButton::DragDropButton;
@@ -38,10 +37,6 @@ protected:
     void mousePressEvent(QMouseEvent *e) override
     {
         this->setFocus();
-        if (e->button() == Qt::RightButton) {
-            startDrag();
-            return;
-        }
         DragDropButton::mousePressEvent(e);
     }
     void enterEvent(QEnterEvent *e) override
@@ -49,8 +44,6 @@ protected:
         this->setFocus();
         DragDropButton::enterEvent(e);
     }
-    // The right button drags a jingle; the pad's font menu belongs to the rest of the pad.
-    void contextMenuEvent(QContextMenuEvent *e) override { e->accept(); }
 };
 
 QString plainCaption(QString caption)
@@ -170,7 +163,7 @@ QWidget *JinglePadView::makeJinglePage()
         b->number = n;
         b->mimeType = kMimeJingle;
         b->setObjectName(QStringLiteral("bt_jingle%1").arg(n));
-        b->setCheckable(true);
+        // A plain push button, not a toggle: a screen reader's "press" fires it as a click does.
         b->setAcceptDrops(true);
         // The grid's stretch shares the width, not the length of a caption.
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
@@ -178,7 +171,7 @@ QWidget *JinglePadView::makeJinglePage()
         b->onDrop = [this, n](const QMimeData &mime) { emit droppedOnJingle(n, mime); };
         connect(b, &QPushButton::clicked, this, [this, n] {
             player_.AGB1Click(n, QApplication::keyboardModifiers() & Qt::ControlModifier);
-            refresh(); // the button shows the pad's state, not its own toggle
+            refresh();
         });
         buttons_[n] = b;
         grid->addWidget(b, (n - 1) / 6, 1 + (n - 1) % 6);
@@ -237,14 +230,13 @@ void JinglePadView::refresh()
             b->setToolTip(plain);
             b->setAccessibleName(name);
         }
-        b->setChecked(player_.down(n));
         // Style sheets are costly to apply: only when the look really changes.
-        const QColor fill = toQColor(v.colour);
+        const bool playing = player_.down(n);
+        const QColor fill = playing ? QColor(0xd0, 0x10, 0x10) : toQColor(v.colour);
         const QString style =
-            QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %3; padding: 1px 3px; text-align: left; }"
-                           "QPushButton:checked { background: #d01010; color: white; border-color: white; }")
+            QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %3; padding: 1px 3px; text-align: left; }")
                 .arg(fill.name(), readableTextOn(fill).name(),
-                     toQColor(player_.borderColour(n)).name());
+                     playing ? QStringLiteral("white") : toQColor(player_.borderColour(n)).name());
         if (style != styles_[n]) {
             styles_[n] = style;
             b->setStyleSheet(style);

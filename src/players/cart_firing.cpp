@@ -30,6 +30,12 @@ void CartFiring::bt_cart1Click(int n, bool ctrlHeld)
     // 1.-2.
     if (ctrlHeld || n < 1 || n > kCartsPerPage)
         return;
+    // With the cue tool on, a cart is pre-listened whichever part of it is clicked; it
+    // never goes on air.
+    if (wall_.cueMode) {
+        wall_.ncart_1Click(n);
+        return;
+    }
     if (janela1 < 200)
         return;
     janela1 = 0;

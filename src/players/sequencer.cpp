@@ -24,6 +24,7 @@ bool Sequencer::isPlaying(Player &p)
 
 void Sequencer::applySettings()
 {
+    stopAndPlayChoice_ = cfg_.stop_and_play == QStringLiteral("1");
     if (cfg_.mix == QStringLiteral("1"))
         CHK_MIXClick(true);
     if (cfg_.fade == QStringLiteral("1"))
@@ -38,7 +39,7 @@ void Sequencer::applySettings()
 void Sequencer::CHK_MIXClick(bool checked)
 {
     if (checked) {
-        ck_stop_and_playClick(false);
+        setStopAndPlay(false);
         switches.stopAndPlayEnabled = false;
         cfg_.mix = QStringLiteral("1");
     } else {
@@ -50,8 +51,7 @@ void Sequencer::CHK_MIXClick(bool checked)
             emit p->changed();
         }
     }
-    if (!autoOn() && !mixOn())
-        switches.stopAndPlayEnabled = true;
+    releaseStopAndPlay();
     emit changed();
 }
 
@@ -63,15 +63,31 @@ void Sequencer::chk_fadeClick(bool checked)
 
 void Sequencer::ck_stop_and_playClick(bool checked)
 {
-    cfg_.stop_and_play = checked ? QStringLiteral("1") : QStringLiteral("0");
+    stopAndPlayChoice_ = checked;
+    setStopAndPlay(checked);
+}
+
+void Sequencer::setStopAndPlay(bool on)
+{
+    cfg_.stop_and_play = on ? QStringLiteral("1") : QStringLiteral("0");
     emit changed();
+}
+
+// MIX and AUTO hold Play2=Stop1 off only while they are on: with both off again the
+// operator's own choice comes back.
+void Sequencer::releaseStopAndPlay()
+{
+    if (autoOn() || mixOn() || switches.stopAndPlayEnabled)
+        return;
+    switches.stopAndPlayEnabled = true;
+    setStopAndPlay(stopAndPlayChoice_);
 }
 
 void Sequencer::CHK_AUTOClick(bool checked)
 {
     wall_.autoOn = checked;
     if (checked) {
-        ck_stop_and_playClick(false);
+        setStopAndPlay(false);
         switches.stopAndPlayEnabled = false;
         if (!p1_.holdsCart() && !p2_.holdsCart()) {
             const double saved = wall_.tempo_total;
@@ -83,8 +99,7 @@ void Sequencer::CHK_AUTOClick(bool checked)
         for (int n = 1; n <= kCartsPerPage; ++n)
             wall_.cart(n).finishVisible = false;
     }
-    if (!autoOn() && !mixOn())
-        switches.stopAndPlayEnabled = true;
+    releaseStopAndPlay();
     emit wall_.changed();
     emit changed();
 }

@@ -37,6 +37,9 @@ public:
     void chk_fadeClick(bool checked);
     void CHK_AUTOClick(bool checked);
     void ck_stop_and_playClick(bool checked);
+    // Play2=Stop1 as the operator set it, whether or not MIX or AUTO holds it off now: what
+    // the settings keep.
+    bool stopAndPlayChoice() const { return stopAndPlayChoice_; }
 
     // Microphone: duck the playing players to vol_final, or bring them back.
     void bt_micClick();
@@ -58,6 +61,9 @@ signals:
     void changed();
 
 private:
+    void setStopAndPlay(bool on);
+    void releaseStopAndPlay();
+    bool stopAndPlayChoice_ = false;
     Player &otherOf(Player &p) { return &p == &p1_ ? p2_ : p1_; }
     bool isPlaying(Player &p);
     enum class TimeEntries { Announce, PassOver };

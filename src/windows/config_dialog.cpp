@@ -123,6 +123,18 @@ void TFM_config::build()
             devices_[i] = cb;
             tabOrder << cb;
         }
+        // The first start puts every list on the default card; a cue heard on air is said.
+        lb_cue_on_air_ = new QLabel(QStringLiteral("Same card as on air: the cue is heard on air"), g);
+        lb_cue_on_air_->setObjectName(QStringLiteral("lb_cue_on_air"));
+        lb_cue_on_air_->setWordWrap(true);
+        lb_cue_on_air_->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+        lb_cue_on_air_->setAccessibleName(lb_cue_on_air_->text());
+        lb_cue_on_air_->setFocusPolicy(Qt::TabFocus);
+        lb_cue_on_air_->setVisible(false);
+        grid->addWidget(lb_cue_on_air_, kDeviceLists - 1, 2);
+        tabOrder << lb_cue_on_air_;
+        for (QComboBox *cb : devices_)
+            connect(cb, &QComboBox::currentIndexChanged, this, &TFM_config::showCueOnAir);
         const QString bufferCaption = QStringLiteral("Sound server buffer:");
         sp_server_buffer_ = new QSpinBox(g);
         sp_server_buffer_->setObjectName(QStringLiteral("sp_server_buffer"));
@@ -393,6 +405,16 @@ void TFM_config::render(const ConfigControls &c)
     sp_server_buffer_->setValue(c.serverBufferMs);
     renderPreview();
     renderOutputs();
+}
+
+void TFM_config::showCueOnAir()
+{
+    const int cue = devices_[kDeviceLists - 1]->currentIndex();
+    bool onAir = false;
+    for (int i = 0; i < kDeviceLists - 1; ++i)
+        onAir = onAir || (cue >= 0 && devices_[i]->currentIndex() == cue);
+    lb_cue_on_air_->setAccessibleName(lb_cue_on_air_->text()); // the language may have changed it
+    lb_cue_on_air_->setVisible(onAir);
 }
 
 void TFM_config::renderOutputs()

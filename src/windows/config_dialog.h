@@ -61,6 +61,7 @@ private:
     void render(const ConfigControls &c);
     void renderPreview();
     void renderOutputs();
+    void showCueOnAir();
 
     ConfigModel model_;
     AppPaths paths_;
@@ -78,6 +79,7 @@ private:
     QFrame *gr_font_ = nullptr;
     QLabel *lb_font_ = nullptr;
     QSpinBox *sp_server_buffer_ = nullptr;
+    QLabel *lb_cue_on_air_ = nullptr; // shown while the cue list names an on-air card
     QLabel *lb_outputs_ = nullptr;  // each playing output's buffer, latency and underruns
     QTimer *outputsTimer_ = nullptr;
     ColourButton *bt_ok_ = nullptr, *bt_cancel_ = nullptr;

@@ -34,6 +34,8 @@ Tfm_cue::Tfm_cue(Engine &engine, AudioChannels &channels, const AppSettings &cfg
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("fm_cue"));
+    // The operator's keys stay with the window they were in when a cart is cued.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Quelvora - cue"));
     setMinimumSize(379, 172);
     resize(420, 180);

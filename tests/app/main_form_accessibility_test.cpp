@@ -9,6 +9,9 @@
 #include "support/tone_files.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QSignalSpy>
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QDir>
@@ -106,6 +109,34 @@ QStringList tabChain(QWidget *window)
             chain << describe(w);
     }
     return chain;
+}
+
+// A screen reader fires a control through its first action; for carts and jingles that
+// must be the press a click gives, not a toggle that changes nothing.
+TEST_F(AccessibilityTest, EveryCartAndJingleFiresThroughItsAccessibleAction)
+{
+    start("[Config]\npri_vez=0\n");
+    QStringList names;
+    for (int n = 1; n <= 24; ++n)
+        names << QStringLiteral("bt_cart%1").arg(n);
+    for (int n = 1; n <= 18; ++n)
+        names << QStringLiteral("bt_jingle%1").arg(n);
+    for (const QString &name : names) {
+        auto *b = form->findChild<QAbstractButton *>(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(b);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::Button) << name.toStdString();
+        QAccessibleActionInterface *actions = iface->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_FALSE(actions->actionNames().isEmpty());
+        EXPECT_EQ(actions->actionNames().first(), QAccessibleActionInterface::pressAction()) << name.toStdString();
+        QSignalSpy clicked(b, &QAbstractButton::clicked);
+        actions->doAction(actions->actionNames().first());
+        if (clicked.isEmpty())
+            clicked.wait(1000);
+        EXPECT_EQ(clicked.count(), 1) << name.toStdString();
+    }
 }
 
 TEST_F(AccessibilityTest, TabGoesRoundTheWindowInReadingOrder)

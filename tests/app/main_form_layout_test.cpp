@@ -1,12 +1,20 @@
 // The main window's proportions on real widgets: fonts follow the left panel, a moved
 // splitter does not change the share of the width a resize gives back.
 #include "carts/cart_wall_view.h"
+#include "controls/cart_button_look.h"
+#include "controls/torv_par_button.h"
 #include "jingles/jingle_pad_view.h"
 #include "players/player_view.h"
 #include "support/main_form_fixture.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +46,69 @@ TEST_F(MainLayout, TwiceTheDesignSizeDoublesTheTitle)
     // Back to the design size: back to the design fonts.
     resizeTo(1280, 668);
     EXPECT_EQ(form->playerView(1)->titleFontSize(), design);
+}
+
+// The switches are the on-air controls: a narrow window hides the page tools first, and
+// the » button offers what it hides.
+TEST_F(MainLayout, ANarrowWindowKeepsTheSwitchesAndOffersTheHiddenToolsOnMore)
+{
+    resizeTo(1024, 700);
+    ASSERT_LE(form->width(), 1100);
+    for (const char *name : {"CHK_MIX", "chk_fade", "chk_auto", "ck_stop_and_play", "bt_mic"}) {
+        auto *w = form->findChild<QWidget *>(name);
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_TRUE(w->isVisible()) << name;
+        const QRect inWindow(w->mapTo(form.get(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(form->rect().contains(inWindow)) << name;
+    }
+    auto *tools = form->findChild<QToolBar *>("tb_wall_tools");
+    ASSERT_NE(tools, nullptr);
+    QStringList hidden;
+    for (QAction *a : tools->actions())
+        if (QWidget *w = tools->widgetForAction(a); w && !w->isVisibleTo(tools))
+            hidden << w->objectName();
+    ASSERT_FALSE(hidden.isEmpty()) << "every tool fits at 1024 px: the test shows nothing";
+
+    auto *more = tools->findChild<QToolButton *>("qt_toolbar_ext_button");
+    ASSERT_NE(more, nullptr);
+    EXPECT_TRUE(more->isVisible());
+    // The menu runs while the button is held; it is read, and its last entry chosen, from inside.
+    QStringList offered;
+    QString chosen;
+    QTimer::singleShot(50, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *a : menu->actions())
+            offered << a->objectName();
+        if (!menu->actions().isEmpty()) {
+            chosen = menu->actions().last()->objectName();
+            menu->actions().last()->trigger();
+        }
+        menu->close();
+    });
+    QSignalSpy clicked(form->findChild<QAbstractButton *>(hidden.last()), &QAbstractButton::clicked);
+    more->showMenu(); // what a press on it, or a screen reader's "show menu", does
+    QApplication::processEvents();
+    EXPECT_EQ(offered, hidden);
+    // An entry does what its button does: it clicks it.
+    EXPECT_EQ(chosen, hidden.last());
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST_F(MainLayout, ACartShowsTwoCaptionLinesOnCommonScreens)
+{
+    for (const QSize screen : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
+        resizeTo(screen.width(), screen.height() - 60); // a title bar and a panel
+        qv::TorvParButton *b = form->cartWallView()->cartButton(1);
+        qv::CartButtonState state;
+        state.width = b->width();
+        state.height = b->height();
+        const QRect room = qv::planCartButtonPaint(state).textRect;
+        const auto lines = qv::layoutCaption("Morning news bulletin with a long sponsor name", b->font(), room);
+        ASSERT_GE(lines.size(), 2u) << screen.width();
+        EXPECT_LE(lines[1].rect.bottom(), room.bottom() + 1) << screen.width() << "x" << screen.height();
+    }
 }
 
 TEST_F(MainLayout, AResizeAfterASplitterMoveGivesTheLeftPanelItsShareBack)

@@ -9,6 +9,7 @@
 #include "carts/script_file.h"
 #include "controls/torv_par_button.h"
 #include "windows/config_dialog.h"
+#include "windows/cue_window.h"
 #include "reports/log_viewer.h"
 #include "reports/spin_report_window.h"
 
@@ -143,6 +144,91 @@ TEST_F(LifecycleTest, CloseAsksOnceAndNoKeepsRunning)
     dialogs.answers = {true};
     EXPECT_TRUE(run.form->close());
     EXPECT_EQ(dialogs.questions, (QStringList{"Deseja sair?", "Quit?"}));
+}
+
+// With the cue tool on, a click anywhere on a cart pre-listens it: nothing goes on air.
+TEST_F(LifecycleTest, InCueModeAClickOnTheCartButtonCuesAndNeverFires)
+{
+    qv::test::makeTone(dir.path(), "a.wav", 5.0, 0.5, 0.25, 8000);
+    qv::PageTable page = qv::createCartPage();
+    qv::writeCartRow(page, 1, qv::CartRow::media(1, dir.path() + "/", "a.wav", "00:05", 5000, {}, {}, qv::kDesignedCartColour));
+    ASSERT_TRUE(qv::writeScriptFile(dir.path() + "/show.rot", page).ok);
+    writeSettings("[Config]\npri_vez=0\npage1=" + (dir.path() + "/show.rot").toUtf8() + "\n");
+    Run run(*this);
+    qv::TMainForm &f = *run.form;
+    f.findChild<QToolButton *>("bt_cue")->click();
+    ASSERT_TRUE(f.wall().cueMode);
+    f.findChild<qv::TorvParButton *>("bt_cart1")->click();
+    EXPECT_EQ(f.wall().canal[1].cart, 0);
+    EXPECT_EQ(f.wall().canal[2].cart, 0);
+    EXPECT_FALSE(f.Timer1->isActive());
+    ASSERT_TRUE(run.ctx.fm_cue);
+    EXPECT_TRUE(run.ctx.fm_cue->isVisible());
+    EXPECT_EQ(run.ctx.fm_cue->player().cueFile, dir.path() + "/a.wav");
+    // The cue window does not take the keys from the window the operator works in.
+    EXPECT_TRUE(run.ctx.fm_cue->testAttribute(Qt::WA_ShowWithoutActivating));
+    dialogs.answers = {true};
+}
+
+// MIX and AUTO hold Play2=Stop1 off only while they are on; the operator's choice comes
+// back after them, and it is what the settings keep.
+TEST_F(LifecycleTest, MixAndAutoHoldPlay2Stop1OffOnlyWhileTheyAreOn)
+{
+    writeSettings("[Config]\npri_vez=0\nstop_and_play=1\n");
+    auto box = [](qv::TMainForm &f, const char *name) { return f.findChild<QCheckBox *>(name); };
+    {
+        Run run(*this);
+        qv::TMainForm &f = *run.form;
+        QCheckBox *stopAndPlay = box(f, "ck_stop_and_play");
+        ASSERT_TRUE(stopAndPlay && box(f, "chk_auto") && box(f, "CHK_MIX"));
+        EXPECT_TRUE(stopAndPlay->isChecked());
+        for (const char *holder : {"chk_auto", "CHK_MIX"}) {
+            box(f, holder)->click();
+            EXPECT_FALSE(stopAndPlay->isChecked()) << holder;
+            EXPECT_FALSE(stopAndPlay->isEnabled()) << holder;
+            box(f, holder)->click();
+            EXPECT_TRUE(stopAndPlay->isChecked()) << holder;
+            EXPECT_TRUE(stopAndPlay->isEnabled()) << holder;
+        }
+        box(f, "CHK_MIX")->click(); // the run ends with MIX on
+        dialogs.answers = {true};
+        f.close();
+    }
+    EXPECT_EQ(setting("Config", "Mix"), "1");
+    EXPECT_EQ(setting("Config", "stop_and_play"), "1");
+    Run second(*this);
+    EXPECT_FALSE(box(*second.form, "ck_stop_and_play")->isChecked());
+    box(*second.form, "CHK_MIX")->click();
+    EXPECT_TRUE(box(*second.form, "ck_stop_and_play")->isChecked());
+    dialogs.answers = {true};
+}
+
+TEST_F(LifecycleTest, TheExitQuestionNamesChangedPagesAndSavesThemOnRequest)
+{
+    qv::test::makeTone(dir.path(), "a.wav", 1.0, 0.5, 0.25, 8000);
+    qv::PageTable page = qv::createCartPage();
+    qv::writeCartRow(page, 1, qv::CartRow::media(1, dir.path() + "/", "a.wav", "00:01", 1000, {}, {}, qv::kDesignedCartColour));
+    const QString script = dir.path() + "/show.rot";
+    ASSERT_TRUE(qv::writeScriptFile(script, page).ok);
+    writeSettings("[Config]\npri_vez=0\npage1=" + script.toUtf8() + "\n");
+    Run run(*this);
+    qv::TMainForm &f = *run.form;
+    dialogs.answers = {false}; // the page as loaded: the plain question
+    EXPECT_FALSE(f.close());
+    EXPECT_EQ(dialogs.questions.last(), "Deseja sair?");
+
+    f.wall().lbl_duracao_1MouseUp(1); // cart 1 emptied: page 1 differs from its script
+    dialogs.choices = {2};            // Cancel
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(dialogs.questions.last().contains("1 (show)"));
+    EXPECT_EQ(dialogs.choiceButtons.last(), (QStringList{"Salvar", "Descartar", "Cancelar"}));
+    EXPECT_TRUE(f.isVisible());
+
+    dialogs.choices = {0}; // Save: the script is written, then the program ends
+    EXPECT_TRUE(f.close());
+    qv::PageTable saved;
+    ASSERT_TRUE(qv::readScriptFile(script, saved).ok);
+    EXPECT_TRUE(saved.cell(qv::kColFile, 1).isEmpty());
 }
 
 TEST_F(LifecycleTest, SettingsWrittenAtExitIncludeSizePositionAndState)

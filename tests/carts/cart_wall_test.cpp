@@ -245,6 +245,54 @@ TEST_F(WallTest, NewKeepsTheCartOnAir)
     EXPECT_EQ(qv::IniFile(dir.path() + "/quelvora.ini").readString("Config", "page1", "x"), "");
 }
 
+TEST_F(WallTest, NewEjectAndADropOverAFullCartCanBeTakenBackOnce)
+{
+    for (int n = 1; n <= 3; ++n)
+        putMedia(n, 1000);
+    dialogs.nextFile = cfg.scripts + "show.rot";
+    wall->bt_saveasClick();
+    repaint();
+    EXPECT_FALSE(wall->canUndo());
+
+    // New: every cart back, and the page's script with them.
+    wall->bt_newClick();
+    EXPECT_TRUE(wall->cart(2).caption.isEmpty());
+    EXPECT_EQ(wall->undoText(), "Undo New");
+    ASSERT_TRUE(wall->undo());
+    EXPECT_EQ(wall->cart(2).caption, "c2.mp3");
+    EXPECT_EQ(wall->shownTable().cell(qv::kColFile, 3), "c3.mp3");
+    EXPECT_EQ(wall->pageButton(1).caption, "show");
+    EXPECT_EQ(qv::IniFile(dir.path() + "/quelvora.ini").readString("Config", "page1", ""), cfg.scripts + "show.rot");
+    EXPECT_FALSE(wall->pageChanged(1));
+    EXPECT_FALSE(wall->undo()); // one level only
+
+    // Eject (mode and right click on the duration), each taken back in turn.
+    wall->bt_ejectClick();
+    wall->ncart_1Click(1);
+    wall->bt_ejectClick();
+    EXPECT_TRUE(wall->pageChanged(1));
+    EXPECT_EQ(wall->undoText(), "Undo eject of cart 1");
+    wall->lbl_duracao_1MouseUp(2);
+    EXPECT_EQ(wall->undoText(), "Undo eject of cart 2");
+    ASSERT_TRUE(wall->undo());
+    EXPECT_EQ(wall->cart(2).caption, "c2.mp3");
+    EXPECT_TRUE(wall->cart(1).caption.isEmpty()); // the earlier eject stays: one step
+    EXPECT_EQ(wall->changedPages(), QList<int>{1});
+    EXPECT_EQ(wall->pageName(1), "1 (show)");
+
+    // A cart a player took meanwhile is left alone by the undo.
+    wall->bt_newClick();
+    wall->canal[1] = {2, 1, qv::clRed};
+    ASSERT_TRUE(wall->undo());
+    EXPECT_TRUE(wall->shownTable().cell(qv::kColFile, 2).isEmpty());
+    EXPECT_EQ(wall->shownTable().cell(qv::kColFile, 3), "c3.mp3");
+
+    // Saving makes the page unchanged again.
+    wall->canal[1] = {};
+    EXPECT_TRUE(wall->savePage(1));
+    EXPECT_TRUE(wall->changedPages().isEmpty());
+}
+
 TEST_F(WallTest, ScriptButtonsSaveOpenAndRefuse)
 {
     putMedia(1, 61000, "Morning & Co");

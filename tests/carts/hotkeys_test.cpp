@@ -3,8 +3,10 @@
 #include "carts/serial_trigger.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -236,12 +238,65 @@ TEST_F(KeyFilterTest, FunctionKeysFireCartsOnlyInTheirLayoutAndOtherwiseReachThe
     EXPECT_EQ(calls, QStringList{"fire 5"});
     EXPECT_TRUE(edit->keys.isEmpty());
 
-    // Another window active: the key is that window's.
-    calls.clear();
+}
+
+// After a cue, a video or a notice box the operator's next key still fires: the keys work
+// in every window of the program, unless the control there types with them.
+TEST_F(KeyFilterTest, KeysActInTheProgramsOtherWindowsExceptWhereAControlTypes)
+{
     QWidget other;
+    auto *v = new QVBoxLayout(&other);
+    auto *ok = new QPushButton("OK", &other);
+    auto *field = new RecordingEdit;
+    auto *list = new QListWidget(&other);
+    list->addItems({"alpha", "bravo"});
+    v->addWidget(ok);
+    v->addWidget(field);
+    v->addWidget(list);
     other.show();
     QApplication::setActiveWindow(&other);
+    ASSERT_EQ(QApplication::activeWindow(), &other);
+
+    ok->setFocus();
+    letras = "1";
+    tap(Qt::Key_B);
+    tap(Qt::Key_Z);
+    letras = "2";
     tap(Qt::Key_F5);
+    tap(Qt::Key_3);
+    EXPECT_EQ(calls, (QStringList{"fire 2", QStringLiteral("player %1").arg(CartKeyAction::Pause1), "fire 5",
+                                  "fire 15"}));
+
+    // A text field and a list keep their letters and digits; function keys still fire.
+    calls.clear();
+    field->setFocus();
+    tap(Qt::Key_3);
+    list->setFocus();
+    tap(Qt::Key_B);
+    EXPECT_TRUE(calls.isEmpty());
+    const QList<std::pair<QEvent::Type, int>> typed = {{QEvent::KeyPress, Qt::Key_3}, {QEvent::KeyRelease, Qt::Key_3}};
+    EXPECT_EQ(field->keys, typed);
+    field->setFocus();
+    tap(Qt::Key_F5);
+    EXPECT_EQ(calls, QStringList{"fire 5"});
+
+    // A question waiting for its answer keeps every key.
+    calls.clear();
+    QDialog question(&other);
+    question.setModal(true);
+    question.show();
+    QApplication::setActiveWindow(&question);
+    tap(Qt::Key_F5);
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(KeyFilterTest, CtrlWithALetterIsAShortcutNotACartKey)
+{
+    carts[7]->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(carts[7], &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(carts[7], &release);
     EXPECT_TRUE(calls.isEmpty());
 }
 

@@ -64,8 +64,8 @@ TEST_F(SettingsTest, FileSemantics)
     EXPECT_EQ(s.state, "wsmaximized");
     EXPECT_EQ(s.serial_port, "/dev/ttyUSB0");
     EXPECT_EQ(s.flb_font_size, 14);
-    // espanol.lng forces the 12-hour clock whatever clock_fmt says.
-    EXPECT_EQ(s.clock_fmt, "0");
+    // The language file never changes the clock: "24-hour clock" ticked stays 24 hours.
+    EXPECT_EQ(s.clock_fmt, "1");
     EXPECT_EQ(qv::IniFile(paths.settingsFile()).readString("Config", "page3", "x"), "");
 }
 

@@ -23,6 +23,16 @@ public:
         answers.pop_front();
         return a;
     }
+    int choose(const QString &text, const QStringList &buttons) override
+    {
+        questions << text;
+        choiceButtons << buttons;
+        if (choices.empty())
+            return int(buttons.size()) - 1;
+        const int c = choices.front();
+        choices.pop_front();
+        return c;
+    }
     int runModal(QDialog &dialog) override
     {
         modals << dialog.objectName();
@@ -54,6 +64,8 @@ public:
     std::optional<qint32> nextColour;
     QString nextFile;
     std::deque<bool> answers;
+    std::deque<int> choices; // for choose(); none left: the last button
+    QList<QStringList> choiceButtons;
     std::function<int(QDialog &)> onModal;
 };
 

@@ -100,6 +100,22 @@ TEST_F(ConfigDialogTest, ShowsTheSettingsAndOkStoresWhatTheOperatorChanged)
     EXPECT_EQ(cfg.canal3, 0);
 }
 
+// A first start puts every list on the default card: a cue heard on air is said beside it.
+TEST_F(ConfigDialogTest, ACueOnAnOnAirCardIsSaidBesideTheCueList)
+{
+    w->show();
+    auto *note = child<QLabel>("lb_cue_on_air");
+    for (const char *list : {"cb_canal1", "cb_canal2", "cb_canal3"})
+        child<QComboBox>(list)->setCurrentIndex(2);
+    child<QComboBox>("cb_cue")->setCurrentIndex(1);
+    EXPECT_FALSE(note->isVisible());
+    child<QComboBox>("cb_canal2")->setCurrentIndex(1);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_FALSE(note->accessibleName().isEmpty());
+    child<QComboBox>("cb_canal2")->setCurrentIndex(2);
+    EXPECT_FALSE(note->isVisible());
+}
+
 TEST_F(ConfigDialogTest, CancelChangesNothingButTheAgcBoxActsAtOnce)
 {
     const QByteArray before = qv::test::readAll(paths.settingsFile());
@@ -220,7 +236,7 @@ TEST_F(ConfigDialogTest, EveryControlIsNamedForScreenReadersAndTheWindowKeepsIts
     for (int i = 0; i < 500 && c && !order.contains("bt_cancel"); ++i, c = c->nextInFocusChain())
         if (!c->objectName().isEmpty() && !c->objectName().startsWith("qt_") && c->focusPolicy() & Qt::TabFocus)
             order << c->objectName();
-    const QStringList expected = {"cb_canal1", "cb_canal2", "cb_canal3", "cb_cue", "sp_server_buffer", "lb_outputs",
+    const QStringList expected = {"cb_canal1", "cb_canal2", "cb_canal3", "cb_cue", "lb_cue_on_air", "sp_server_buffer", "lb_outputs",
                                   "ed_time_mix", "ed_fadein",
                                   "ed_fadeout", "ed_timefademic", "ck_log", "Ed_pastalogs", "bt_local_log",
                                   "ed_pastascripts", "bt_local_scripts", "ck_letras", "ck_function", "ck_serial",
