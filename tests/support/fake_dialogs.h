@@ -17,6 +17,8 @@ public:
     bool question(const QString &text) override
     {
         questions << text;
+        if (whileAsking)
+            whileAsking();
         if (answers.empty())
             return false;
         const bool a = answers.front();
@@ -55,6 +57,8 @@ public:
     QString nextFile;
     std::deque<bool> answers;
     std::function<int(QDialog &)> onModal;
+    // What happens while a question is open: a real box runs the event loop meanwhile.
+    std::function<void()> whileAsking;
 };
 
 } // namespace qv::test
