@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QStyleOptionTab>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,6 +52,7 @@ void FavouriteTabBar::refresh()
     f.setPointSize(favourites_.fontSize());
     setFont(f);
     setCurrentIndex(favourites_.active());
+    update(); // the selected look follows the active favourite, not only the current tab
     refreshing_ = false;
 }
 
@@ -90,10 +92,24 @@ void FavouriteTabBar::dropEvent(QDropEvent *e)
     favourites_.AdvPageControl1DragDrop(index, folderOf(*e->mimeData()), &browser_.dir_old);
 }
 
+void FavouriteTabBar::initStyleOption(QStyleOptionTab *option, int tabIndex) const
+{
+    QTabBar::initStyleOption(option, tabIndex);
+    // A tab bar always keeps a current tab, but after a navigation in the file list no
+    // favourite is the selected one, and none may look it.
+    if (tabIndex != favourites_.active())
+        option->state &= ~QStyle::State_Selected;
+}
+
 void FavouriteTabBar::mouseReleaseEvent(QMouseEvent *e)
 {
     QTabBar::mouseReleaseEvent(e);
     if (e->button() == Qt::LeftButton) {
+        // A press on the bar's current tab changes nothing in the bar, so the click itself
+        // selects that favourite again.
+        const int index = tabAt(e->position().toPoint());
+        if (index >= 0 && index == currentIndex() && index != favourites_.active())
+            favourites_.setActive(index);
         const QString folder = favourites_.folderToOpen();
         if (!folder.isEmpty())
             browser_.changedir(folder);

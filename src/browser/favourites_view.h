@@ -20,6 +20,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void initStyleOption(QStyleOptionTab *option, int tabIndex) const override;
 
 private:
     void showMenu(const QPoint &globalPos);

@@ -90,10 +90,10 @@ void FileBrowser::startScan()
 {
     auto req = std::make_shared<ScanRequest>(ScanRequest{cfg_.diretorio, maskarq, sub_});
     const int gen = model_.generation();
-    workers_.start([this, req, gen] {
+    workers_.start([this, req, gen, scanner = scan] {
         // Names and kinds of every row, for the closing sort by name.
         auto all = std::make_shared<std::vector<TFileListData>>();
-        scan_folder(*req, abort, [this, all, gen](RowBatch &&batch) {
+        scanner(*req, abort, [this, all, gen](RowBatch &&batch) {
             all->insert(all->end(), batch.begin(), batch.end());
             auto moved = std::make_shared<RowBatch>(std::move(batch));
             QMetaObject::invokeMethod(this, [this, moved, gen] {
@@ -484,13 +484,17 @@ bool FileBrowser::renameRow(int row, const QString &newName)
 
 void FileBrowser::deleteRows(const std::vector<int> &rows)
 {
+    // The files are taken before asking: while the question is open the events run, and a
+    // scan that ends re-sorts the list or a rescan empties it.
+    QStringList paths;
+    for (int row : rows) {
+        if (row >= 0 && row < model_.rowCount() && model_.row(row).isFile())
+            paths << model_.row(row).fullPath();
+    }
     const QString question = catalogue ? catalogue(QStringLiteral("msg11")) : QString();
     if (!dialogs_.question(question.isEmpty() ? QStringLiteral("Deseja apagar o(s) arquivo(s) selecionado(s)?") : question))
         return;
-    for (int row : rows) {
-        if (row < 0 || row >= model_.rowCount() || !model_.row(row).isFile())
-            continue;
-        const QString path = model_.row(row).fullPath();
+    for (const QString &path : paths) {
         // To the desktop's trash; removed for good only where there is none.
         if (QFile::moveToTrash(path))
             continue;

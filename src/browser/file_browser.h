@@ -4,6 +4,7 @@
 // its handlers; everything here runs on the user-interface thread except the folder
 // scan, sorts and file reads, which run on worker threads and hand their results back.
 #include "browser/file_list_model.h"
+#include "browser/folder_scan.h"
 #include "browser/media_probe.h"
 #include "core/clock.h"
 #include "core/operator_dialogs.h"
@@ -36,6 +37,11 @@ public:
     std::function<void(const QString &path)> cueFile;           // hand a file to the cue player
     // Reads a file's facts; any thread. The real reader unless a test replaces it.
     std::function<MediaFacts(const QString &path)> probe = probeMedia;
+    // Lists a folder; runs on a worker thread. The real scan unless a test replaces it.
+    using FolderScan = std::function<qsizetype(const ScanRequest &request, const std::atomic<bool> &abort,
+                                               const std::function<void(RowBatch &&)> &deliver)>;
+    FolderScan scan = [](const ScanRequest &request, const std::atomic<bool> &abort,
+                         const std::function<void(RowBatch &&)> &deliver) { return scan_folder(request, abort, deliver); };
 
     // --- browser state, under the program's names ---
     QString maskarq;

@@ -104,9 +104,22 @@ std::vector<int> FileListView::selectedRows() const
     return rows;
 }
 
-TFileListData FileListView::rowData(int row) const
+std::vector<TFileListData> FileListView::selectedRecords() const
 {
-    return browser_.model().row(row);
+    std::vector<TFileListData> records;
+    for (int row : selectedRows())
+        records.push_back(browser_.model().row(row));
+    return records;
+}
+
+void FileListView::deselectPath(const QString &fullPath)
+{
+    for (const QModelIndex &i : selectionModel()->selectedRows()) {
+        if (browser_.model().row(i.row()).fullPath() == fullPath) {
+            deselect(i.row());
+            return;
+        }
+    }
 }
 
 void FileListView::deselect(int row)

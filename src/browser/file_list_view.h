@@ -18,10 +18,13 @@ public:
     FileListView(FileBrowser &browser, AppSettings &cfg, QWidget *parent = nullptr);
 
     // FileListSelection
-    std::vector<int> selectedRows() const override;
-    TFileListData rowData(int row) const override;
-    void deselect(int row) override;
+    std::vector<TFileListData> selectedRecords() const override;
+    void deselectPath(const QString &fullPath) override;
     int focusedRow() const override;
+
+    // Selected rows in list order, as they are now.
+    std::vector<int> selectedRows() const;
+    void deselect(int row);
 
     // What a drag of the list carries: the focused row.
     QMimeData *dragData() const;

@@ -308,45 +308,48 @@ bool CartLoader::bt_copyClick(FileListSelection &list)
                 empty = n;
         }
         if (empty == 0)
-            return !list.selectedRows().empty();
+            return !list.selectedRecords().empty();
         setPanel(cur, clBtnFace);
         wall_.cur_cart = empty;
         setPanel(empty, clLime);
     }
     AddSelected(list);
-    return !list.selectedRows().empty();
+    return !list.selectedRecords().empty();
 }
 
 void CartLoader::AddSelected(FileListSelection &list)
 {
     bool full = false;
-    for (int row : list.selectedRows()) {
-        const TFileListData r = list.rowData(row);
+    // The records as selected now: between two files the events run, and a scan that ends
+    // re-sorts the list or a rescan empties it, so row numbers would soon name other files.
+    const std::vector<TFileListData> picked = list.selectedRecords();
+    for (const TFileListData &r : picked) {
+        const QString path = r.fullPath();
         if (r.imgidx == kKindFolder) {
-            list.deselect(row);
+            list.deselectPath(path);
             continue;
         }
         if (full)
             break;
         if (r.ext == QLatin1String(".rot")) {
-            wall_.OpenPlaylist2(r.fullPath());
-            list.deselect(row);
+            wall_.OpenPlaylist2(path);
+            list.deselectPath(path);
             break;
         }
         const int n = wall_.cur_cart;
         Probe p = probe(r.dir, r.nome_sempath);
         if (r.imgidx == kKindVideo || r.imgidx == kKindPicture) {
             if (!p.ok) {
-                dialogs_.message(QStringLiteral("E2060 - invalid format file: ") + r.dir + r.nome_sempath);
-                list.deselect(row);
+                dialogs_.message(QStringLiteral("E2060 - invalid format file: ") + path);
+                list.deselectPath(path);
                 continue;
             }
             writeMediaRow(n, r.dir, r.nome_sempath, p);
             wall_.cart(n).caption = doubled(r.nome_sempath);
         } else {
             if (!p.ok) {
-                dialogs_.message(QStringLiteral("E2079[%1]- invalid file: ").arg(p.errorCode) + r.dir + r.nome_sempath);
-                list.deselect(row);
+                dialogs_.message(QStringLiteral("E2079[%1]- invalid file: ").arg(p.errorCode) + path);
+                list.deselectPath(path);
                 continue;
             }
             writeMediaRow(n, r.dir, r.nome_sempath, p);
@@ -358,7 +361,7 @@ void CartLoader::AddSelected(FileListSelection &list)
             selectNextEmptyFrom(n);
         if (wall_.cart(wall_.cur_cart).panelColour != clLime)
             full = true;
-        list.deselect(row);
+        list.deselectPath(path);
         emit wall_.changed();
         if (processEvents)
             processEvents();

@@ -37,7 +37,7 @@ constexpr Range kPosition{std::numeric_limits<int>::min(), 32767}; // negatives 
 constexpr Range kWidth{0, 32767};
 constexpr Range kFontSize{1, 72};
 constexpr Range kFavouriteCount{0, 100};
-constexpr Range kFavouriteIndex{0, 99};
+constexpr Range kFavouriteIndex{-1, 99}; // -1: no favourite tab selected, as the exit writes it
 
 bool isColourValue(int c)
 {

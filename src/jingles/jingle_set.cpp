@@ -3,6 +3,7 @@
 #include "carts/cart_caption.h"
 #include "carts/cart_page.h"
 #include "carts/script_file.h"
+#include "core/extension_lists.h"
 #include "core/ini_file.h"
 #include "core/time_texts.h"
 
@@ -30,9 +31,10 @@ QString doubled(QString s)
 QString jingleCaption(const QString &durationText, const QString &useTag, const QString &title,
                       const QString &artist, const QString &fileName)
 {
-    // The name loses its last four characters: ".mp3" and the like, as the pad always showed it.
-    return QStringLiteral("[") + durationText + QStringLiteral("] ") +
-           Monta_Caption(useTag, title, artist, fileName.left(std::max<qsizetype>(0, fileName.size() - 4)));
+    // The name without its extension, whatever its length: cutting four characters would
+    // leave the dot of ".flac" or ".aiff" in the caption and in the play log.
+    const QString name = fileName.left(fileName.size() - fileExtension(fileName).size());
+    return QStringLiteral("[") + durationText + QStringLiteral("] ") + Monta_Caption(useTag, title, artist, name);
 }
 
 JingleSet::JingleSet(AppSettings &cfg, IOperatorDialogs &dialogs, QString settingsFile, QObject *parent)

@@ -77,8 +77,8 @@ private:
     std::array<JingleButtonView, kJingles + 1> buttons_{};
 };
 
-// A jingle button's caption for a file: "[duration] " and the file name without its last
-// four characters, or with `use_tag` "1" the title ("title-artist" with an artist); '&' doubled.
+// A jingle button's caption for a file: "[duration] " and the file name without its
+// extension, or with `use_tag` "1" the title ("title-artist" with an artist); '&' doubled.
 QString jingleCaption(const QString &durationText, const QString &useTag, const QString &title,
                       const QString &artist, const QString &fileName);
 

@@ -140,6 +140,7 @@ void Player::AudioOpenPlay(int indice)
         markOnAir();
         shared_.video_state = QString::number(traits.n);
         timer_.start();
+        aired = true;
         inicio() = (traits.videoPrefix + clock_.now().toString(QStringLiteral("hh:mm:ss"))).toStdString();
         local() = (QStringLiteral(" (") + row.folder + QStringLiteral(")")).toStdString();
         display.title = wall_.cart(indice).caption;
@@ -168,6 +169,7 @@ void Player::AudioOpenPlay(int indice)
     }
     dur() = static_cast<std::int32_t>(std::llround(*storedMs));
     itemStarted = false;
+    aired = false;
     display.remain = QStringLiteral("-") + DurtoStr(dur());
     display.elapsed = QStringLiteral("00:00");
     loop = display.repeatPressed;
@@ -217,6 +219,7 @@ Player::Preload Player::carrega_nextplay()
     }
     oldcolor() = wall_.cart(n).flatBorderColour;
     itemStarted = false;
+    aired = false;
     display.remain = QStringLiteral("-") + DurtoStr(dur());
     display.elapsed = QStringLiteral("00:00");
     loop = display.repeatPressed;
@@ -280,6 +283,7 @@ QString Player::AudioPlay()
 
     fimplay() = false;
     itemStarted = true;
+    aired = true;
     endWatch.restart();
     wall_.calculando_timefinished[traits.n] = true;
     wall_.calculando_timefinished[3 - traits.n] = false;
@@ -470,9 +474,14 @@ QString Player::playLine()
     return line;
 }
 
+bool Player::logsItsEnd() const
+{
+    return aired && cfg_.rec_log == QStringLiteral("1");
+}
+
 void Player::logEnd()
 {
-    if (cfg_.rec_log == QStringLiteral("1") && writeLogLine)
+    if (logsItsEnd() && writeLogLine)
         writeLogLine(playLine());
 }
 
@@ -516,7 +525,7 @@ void Player::OnEndPlayChan()
 void Player::finaliza()
 {
     // The log line is made before the display is cleared, so it keeps the title.
-    const QString line = (cfg_.rec_log == QStringLiteral("1")) ? playLine() : QString();
+    const QString line = logsItsEnd() ? playLine() : QString();
     Limpa_display();
     timer_.stop();
     wall_.calculando_timefinished[traits.n] = false;

@@ -78,6 +78,7 @@ public:
     int vol_max = 100;
     int conta_50ms = 0; // ticks counted for the finish-time forecast
     bool itemStarted = false; // the item in the player has been started once (fade-in done)
+    bool aired = false;       // the item has gone on air; a repeat's new start does not clear it
     PlayerDisplay display;
 
     // The channel's values in the channel layer and the wall.
@@ -136,6 +137,9 @@ public:
 
     // The play-log line of the item in the player (without writing it).
     QString playLine();
+    // Logging is on and the item went on air: a pre-loaded item ejected or cleared before
+    // it ever started was not played, and a play line would count it as played.
+    bool logsItsEnd() const;
 
 signals:
     void changed();

@@ -26,9 +26,27 @@ QStringView part(QStringView s, qsizetype pos, qsizetype n)
     return s.sliced(pos, std::min(n, s.size() - pos));
 }
 
-// A jingle line's rest: "- PLAY - END - caption   (folder". The caption is what follows
-// the end time, cut at its first "(" like a song title.
-std::optional<QStringView> jingleCaption(QStringView rest)
+// The button's "[mm:ss] " (or "[hh:mm:ss] ") in front of a jingle caption: the text between
+// the brackets, or nothing when the caption does not start with a duration.
+std::optional<QStringView> captionDuration(QStringView caption)
+{
+    if (!caption.startsWith(u'['))
+        return std::nullopt;
+    const qsizetype close = caption.indexOf(u']');
+    if (close < 0 || close + 1 >= caption.size() || caption[close + 1] != u' ')
+        return std::nullopt;
+    const QStringView inside = caption.sliced(1, close - 1);
+    for (QChar c : inside) {
+        if (!c.isDigit() && c != u':')
+            return std::nullopt;
+    }
+    return inside;
+}
+
+// A jingle line's rest: "- PLAY - END - [mm:ss] caption   (folder". It counts under the
+// caption after its duration, cut at the first "(" like a song title, and with the "&&"
+// the button needs to show an "&" read as that "&".
+std::optional<SpinEntry> jingleEntry(QStringView rest)
 {
     const qsizetype afterPlay = rest.indexOf(u" - ");
     if (afterPlay < 0)
@@ -37,10 +55,19 @@ std::optional<QStringView> jingleCaption(QStringView rest)
     if (afterEnd < 0)
         return std::nullopt;
     QStringView caption = rest.sliced(afterEnd + 3);
+    QString duration;
+    if (const std::optional<QStringView> d = captionDuration(caption)) {
+        duration = d->first(std::min<qsizetype>(5, d->size())).toString();
+        caption = caption.sliced(d->size() + 3);
+    }
     const qsizetype o = caption.indexOf(u'(');
     if (o >= 0)
         caption = caption.first(o);
-    return trimmed(caption);
+    QString title = trimmed(caption).toString();
+    title.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    if (title.isEmpty())
+        return std::nullopt;
+    return SpinEntry{title, duration};
 }
 
 } // namespace
@@ -58,13 +85,8 @@ std::optional<SpinEntry> parseSpinLine(QStringView line)
     const QStringView rest = part(line, p + 6, line.size() - p - 7);
     const qsizetype b1 = rest.indexOf(u'['), b2 = rest.indexOf(u']'), o = rest.indexOf(u'(');
 
-    if (tag == u"CH3") {
-        // A jingle line carries no duration: it counts by its button's caption.
-        const std::optional<QStringView> caption = jingleCaption(rest);
-        if (caption && !caption->isEmpty())
-            return SpinEntry{caption->toString(), QString()};
-        return std::nullopt;
-    }
+    if (tag == u"CH3") // a jingle line has no duration field of its own
+        return jingleEntry(rest);
     if (b1 < 0) // a play line cut short names no title
         return std::nullopt;
     if (b2 == b1 + 1) // "[]": no duration

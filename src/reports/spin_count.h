@@ -17,7 +17,7 @@ struct SpinEntry {
 };
 
 // The entry one log line gives, or nothing when the line does not count.
-// A jingle line (CH3) has no duration; its button caption is the title.
+// A jingle line (CH3) has no duration field: its button's caption gives title and duration.
 std::optional<SpinEntry> parseSpinLine(QStringView line);
 
 struct SpinRow {

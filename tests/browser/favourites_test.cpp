@@ -7,6 +7,7 @@
 #include "core/ini_file.h"
 
 #include <QMimeData>
+#include <QTest>
 
 namespace qv::test {
 namespace {
@@ -128,6 +129,82 @@ TEST_F(FavouritesTest, LeftClickOpensTheSelectedTab)
     browser.changedir(favourites().folderToOpen());
     waitScan();
     EXPECT_EQ(browser.currentFolder(), root + "fav/");
+}
+
+// The tabs on screen. Qt keeps a current tab in a tab bar whatever is done, so after a
+// navigation that leaves no favourite selected that tab must still answer a click.
+class FavouriteTabsOnScreen : public FavouritesTest {
+protected:
+    void SetUp() override
+    {
+        FavouritesTest::SetUp();
+        writeFile(root + "fav/a.mp3");
+        writeFile(root + "fav/sub/b.mp3");
+        writeFile(root + "elsewhere/c.mp3");
+        cfg.favorites = {root + "fav", root + "elsewhere"};
+        cfg.qtde = 10;
+    }
+    // The bar as the window shows it, over the favourites as read at start.
+    std::unique_ptr<FavouriteTabBar> showBar()
+    {
+        favourites().load();
+        auto bar = std::make_unique<FavouriteTabBar>(favourites(), browser);
+        bar->resize(600, 24);
+        bar->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+        return bar;
+    }
+    void click(FavouriteTabBar &bar, int index)
+    {
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.tabRect(index).center());
+        waitScan();
+    }
+    // Tab `index` drawn in the active favourite's yellow to orange.
+    static bool looksSelected(FavouriteTabBar &bar, int index)
+    {
+        const QImage shot = bar.grab().toImage();
+        const QRect r = bar.tabRect(index);
+        const QColor c = shot.pixelColor(r.left() + 3, r.center().y());
+        return c.red() > 200 && c.green() > 100 && c.blue() < 80;
+    }
+    int rowOf(const QString &name) const { return int(rowNamed(name) - &browser.model().rows()[0]); }
+};
+
+TEST_F(FavouriteTabsOnScreen, AClickOnTheBarsCurrentTabOpensItAfterAListNavigation)
+{
+    cfg.active_page = 1;
+    auto bar = showBar();
+    click(*bar, 0);
+    EXPECT_EQ(browser.currentFolder(), root + "fav/");
+    EXPECT_EQ(cfg.active_page, 0);
+    EXPECT_TRUE(looksSelected(*bar, 0));
+    EXPECT_FALSE(looksSelected(*bar, 1));
+
+    browser.vst_filelistboxDblClick(rowOf("sub"));
+    waitScan();
+    EXPECT_EQ(browser.currentFolder(), root + "fav/sub/");
+    EXPECT_EQ(cfg.active_page, -1);
+    EXPECT_FALSE(looksSelected(*bar, 0)) << "no favourite is the selected one";
+
+    click(*bar, 0);
+    EXPECT_EQ(browser.currentFolder(), root + "fav/");
+    EXPECT_EQ(cfg.active_page, 0);
+    EXPECT_TRUE(looksSelected(*bar, 0));
+}
+
+TEST_F(FavouriteTabsOnScreen, AStartWithNoTabSelectedShowsNoneAndEveryTabAnswers)
+{
+    cfg.active_page = -1;
+    browser.changedir(root);
+    waitScan();
+    auto bar = showBar();
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_FALSE(looksSelected(*bar, i)) << i;
+    click(*bar, bar->currentIndex());
+    EXPECT_EQ(browser.currentFolder(), root + "fav/");
+    click(*bar, 1);
+    EXPECT_EQ(browser.currentFolder(), root + "elsewhere/");
+    EXPECT_EQ(cfg.active_page, 1);
 }
 
 } // namespace

@@ -307,6 +307,53 @@ TEST_F(BrowserTest, DeleteAsksThenRemovesSelectedFilesOnlyAndRescans)
     EXPECT_EQ(names(), (QStringList{"..", "Folder", "keep.mp3"}));
 }
 
+// The question box runs the window's events: a sort may end or a rescan start before the
+// answer, and the files deleted are still the ones selected when Delete was pressed.
+TEST_F(BrowserTest, DeleteRemovesTheFilesSelectedWhenAskedWhateverTheListDidMeanwhile)
+{
+    QDir().mkpath(root + "share");
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "share"));
+    struct Restore {
+        QByteArray value;
+        ~Restore() { value.isEmpty() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", value); }
+    } restore{oldDataHome};
+    const struct {
+        const char *what;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"a sort by name, descending, ends",
+         [this] {
+             QSignalSpy sorted(&browser, &FileBrowser::sortFinished);
+             browser.vst_filelistboxHeaderClick(kListName);
+             ASSERT_TRUE(sorted.wait(20000));
+         }},
+        {"a rescan starts", [this] { browser.refresh_file_list(); }},
+    };
+    for (const auto &c : cases) {
+        const QString d = root + c.what + "/";
+        for (const char *n : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"})
+            writeFile(d + n);
+        open(d);
+        ASSERT_EQ(names(), (QStringList{"..", "a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+        dialogs.whileAsking = c.meanwhile;
+        dialogs.answers = {true};
+        browser.deleteRows({1, 2});
+        dialogs.whileAsking = nullptr;
+        EXPECT_FALSE(QFile::exists(d + "a.mp3")) << c.what;
+        EXPECT_FALSE(QFile::exists(d + "b.mp3")) << c.what;
+        EXPECT_TRUE(QFile::exists(d + "c.mp3")) << c.what;
+        EXPECT_TRUE(QFile::exists(d + "d.mp3")) << c.what;
+        waitScan();
+        if (browser.nova_busca) { // the rescan asked for from inside the running one
+            browser.secondTick();
+            browser.secondTick();
+            waitScan();
+        }
+        EXPECT_EQ(names(), (QStringList{"..", "c.mp3", "d.mp3"})) << c.what;
+    }
+}
+
 TEST_F(BrowserTest, DoubleClicksAndKeys)
 {
     writeFile(root + "Music/Rock/a.mp3");

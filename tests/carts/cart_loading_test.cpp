@@ -1,6 +1,7 @@
 // Loading files into carts: list rows, other carts, the clock, Copy and desktop drops.
 #include "carts/cart_loading.h"
 
+#include "browser/file_list_view.h"
 #include "browser/file_row_mime.h"
 #include "carts/script_file.h"
 #include "core/drag_mime.h"
@@ -11,6 +12,9 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QProcess>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -27,9 +31,18 @@ public:
     std::vector<TFileListData> rows;
     std::set<int> selected;
     int focused = -1;
-    std::vector<int> selectedRows() const override { return {selected.begin(), selected.end()}; }
-    TFileListData rowData(int row) const override { return rows[size_t(row)]; }
-    void deselect(int row) override { selected.erase(row); }
+    std::vector<int> selectedRows() const { return {selected.begin(), selected.end()}; }
+    std::vector<TFileListData> selectedRecords() const override
+    {
+        std::vector<TFileListData> out;
+        for (int row : selected)
+            out.push_back(rows[size_t(row)]);
+        return out;
+    }
+    void deselectPath(const QString &fullPath) override
+    {
+        std::erase_if(selected, [&](int row) { return rows[size_t(row)].fullPath() == fullPath; });
+    }
     int focusedRow() const override { return focused; }
 };
 
@@ -231,6 +244,83 @@ TEST_F(LoadingTest, CopySkipsFoldersAndReportsUnreadableRows)
     EXPECT_EQ(file(3), "ok.wav");
     EXPECT_TRUE(list.selected.empty());
 }
+
+// Copy lets the window's events run between two files. Meanwhile the scan that listed the
+// files ends, which sorts the list by name, and the clock's second starts a rescan, which
+// empties it: the files loaded are still the ones selected when Copy was pressed.
+TEST_F(LoadingTest, CopyLoadsTheSelectedFilesWhileTheListIsSortedAndRescanned)
+{
+    for (const char *n : {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav"})
+        makeTone(dir, n, 1.0);
+    cfg.diretorio = dir;
+    FileBrowser browser{cfg, clock, dialogs};
+    // The file system gives the names in reverse order, and the first scan ends only when
+    // the test lets it.
+    QSemaphore firstScanMayEnd;
+    std::atomic<bool> firstScan{true};
+    browser.scan = [&](const ScanRequest &request, const std::atomic<bool> &abort,
+                       const std::function<void(RowBatch &&)> &deliver) {
+        RowBatch rows;
+        const qsizetype n = scan_folder(request, abort, [&rows](RowBatch &&b) { rows.insert(rows.end(), b.begin(), b.end()); });
+        std::sort(rows.begin(), rows.end(), [](const TFileListData &x, const TFileListData &y) {
+            return x.nome_sempath > y.nome_sempath;
+        });
+        deliver(std::move(rows));
+        if (firstScan.exchange(false))
+            firstScanMayEnd.acquire();
+        return n;
+    };
+    struct LetItEnd {
+        QSemaphore &s;
+        ~LetItEnd() { s.release(); } // before the browser waits for its workers
+    } letItEnd{firstScanMayEnd};
+    FileListView view(browser, cfg);
+    browser.refresh_file_list();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.model().rowCount() == 6; }, 20000));
+    ASSERT_TRUE(browser.procurando);
+    auto rowOf = [&](const QString &name) {
+        for (int r = 0; r < browser.model().rowCount(); ++r)
+            if (browser.model().row(r).nome_sempath == name)
+                return r;
+        return -1;
+    };
+    ASSERT_EQ(rowOf("e.wav"), 0); // e, d, c, b, a, ".."
+    for (const char *n : {"e.wav", "d.wav", "a.wav"})
+        view.selectionModel()->select(browser.model().index(rowOf(n), 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+    int pumps = 0;
+    loader.processEvents = [&] {
+        if (++pumps == 1) {
+            QSignalSpy ended(&browser, &FileBrowser::scanFinished);
+            firstScanMayEnd.release();
+            ASSERT_TRUE(ended.wait(20000));
+            EXPECT_EQ(rowOf("a.wav"), 1) << "sorted by name";
+        } else if (pumps == 2) {
+            // A filter typed a moment ago; the clock's seconds start the rescan.
+            browser.FiltroChange(QString());
+            browser.secondTick();
+            browser.secondTick();
+            EXPECT_TRUE(browser.procurando);
+            EXPECT_EQ(browser.model().rowCount(), 0) << "emptied";
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    select(5);
+    EXPECT_FALSE(loader.bt_copyClick(view)) << "nothing is left selected";
+    EXPECT_EQ(pumps, 3);
+    EXPECT_EQ(file(5), "e.wav");
+    EXPECT_EQ(file(6), "d.wav");
+    EXPECT_EQ(file(7), "a.wav");
+    EXPECT_EQ(file(8), "");
+    EXPECT_EQ(wall.cur_cart, 8);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    if (browser.procurando) {
+        QSignalSpy rescanned(&browser, &FileBrowser::scanFinished);
+        ASSERT_TRUE(rescanned.wait(20000));
+    }
+}
+
 
 TEST_F(LoadingTest, FiveFilesDroppedOnCart22FillTheLastThree)
 {

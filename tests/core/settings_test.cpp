@@ -124,7 +124,8 @@ TEST_F(SettingsTest, NumbersOutsideTheirRangeAreReportedAndTheDefaultIsUsed)
         {"FAVORITES", "qtde", "2147483647", [](const S &s) { return s.qtde; }, 10},
         {"FAVORITES", "qtde", "-1", [](const S &s) { return s.qtde; }, 10},
         {"FAVORITES", "favorites_fontsize", "0", [](const S &s) { return s.favorites_fontsize; }, 8},
-        {"FAVORITES", "active_page", "-1", [](const S &s) { return s.active_page; }, 0},
+        {"FAVORITES", "active_page", "-2", [](const S &s) { return s.active_page; }, 0},
+        {"FAVORITES", "active_page", "100", [](const S &s) { return s.active_page; }, 0},
         {"Color", "color_cart", "16777216", [](const S &s) { return s.color_cart; }, qv::kClBtnFace},
         {"Color", "color_font", "-1", [](const S &s) { return s.color_font; }, qv::kClBtnFace},
         // Gain control: finite and inside what the effect can work with.
@@ -213,6 +214,21 @@ TEST_F(SettingsTest, ExitWriteKeepsOtherKeysAndRoundTrips)
     EXPECT_EQ(s.time_mix, 3000);
     EXPECT_EQ(s.favorites.value(0), "/m/rock");
     EXPECT_EQ(ini.readString("Config", "page1", ""), "/s/morning.rot");
+}
+
+// The exit writes -1 when a navigation in the file list left no favourite tab selected;
+// the next start reads it without a word.
+TEST_F(SettingsTest, NoFavouriteTabSelectedIsReadBack)
+{
+    qv::ExitSettings e;
+    e.active_page = -1;
+    qv::IniFile ini(paths.settingsFile());
+    ASSERT_TRUE(qv::writeExitSettings(ini, e));
+    EXPECT_EQ(ini.readString("FAVORITES", "active_page", ""), "-1");
+    std::vector<qv::BadSetting> bad;
+    const qv::AppSettings s = qv::readSettings(ini, paths, &bad);
+    EXPECT_TRUE(bad.empty()) << bad.front().key.toStdString();
+    EXPECT_EQ(s.active_page, -1);
 }
 
 // Replacements that fail from the n-th on, as a disk filling up or a kill in the middle of

@@ -309,6 +309,27 @@ TEST_F(Pad, CaptionsFollowUseTag)
     }
 }
 
+// The caption shows the file's name without its extension, however long the extension is.
+TEST(JingleCaption, TheNameLosesItsWholeExtension)
+{
+    const struct {
+        const char *file, *useTag, *title, *caption;
+    } cases[] = {
+        {"Bed & Drum.flac", "0", "", "[00:08] Bed && Drum"},
+        {"Sweep.aiff", "0", "", "[00:08] Sweep"},
+        {"id.mp3", "0", "", "[00:08] id"},
+        {"ID.opus", "0", "", "[00:08] ID"},
+        {"Morning.Show.wv", "0", "", "[00:08] Morning.Show"},
+        {"Sting", "0", "", "[00:08] Sting"},
+        {"Bed & Drum.flac", "1", "", "[00:08] Bed && Drum"},
+        {"Bed & Drum.flac", "1", "Hino", "[00:08] Hino"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(jingleCaption("00:08", c.useTag, QString::fromUtf8(c.title), {}, QString::fromUtf8(c.file)),
+                  QString::fromUtf8(c.caption))
+            << c.file << " use_tag " << c.useTag;
+}
+
 TEST_F(Pad, DesktopDropsFillEmptyButtonsWithSoundOnly)
 {
     makeTone(s.dir.path(), "x.wav", 1.0);

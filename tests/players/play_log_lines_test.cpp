@@ -57,6 +57,59 @@ TEST_F(LogLines, RepeatedAndPreloadedRepeatedItems)
     EXPECT_EQ(s.log[1].left(32), "10:00:04 [CH2] P  L 10:00:05 - [");
 }
 
+// An item waiting as NEXT that is ejected before it ever started did not go on air: no
+// play line, or the spin report would count a play that never happened.
+TEST_F(LogLines, ANextItemEjectedBeforeItStartedWritesNoLine)
+{
+    s.cfg.stop_and_play = "0";
+    s.cfg.time_mix = 500;
+    s.putTone(1, 2.0, -1, 0.5, 0.25, 8000);
+    s.putTone(2, 2.0, -1, 0.5, 0.25, 8000);
+    const struct {
+        const char *how;
+        std::function<void()> loadNext;
+    } cases[] = {
+        {"pre-loaded by AUTO",
+         [this] {
+             s.seq->CHK_AUTOClick(true);
+             s.p1->AudioOpenPlay(1);
+             s.step(1000);
+             s.seq->CHK_AUTOClick(false);
+         }},
+        {"clicked while the other player plays",
+         [this] {
+             s.p1->AudioOpenPlay(1);
+             s.step(1000);
+             s.firing->bt_cart1Click(2);
+         }},
+    };
+    for (const auto &c : cases) {
+        s.log.clear();
+        c.loadNext();
+        ASSERT_TRUE(s.p2->nextplay) << c.how;
+        ASSERT_EQ(s.p2->slot().cart, 2) << c.how;
+        EXPECT_FALSE(s.playing(*s.p2)) << c.how;
+        s.p2->bt_ejectClick();
+        EXPECT_FALSE(s.p2->holdsCart()) << c.how;
+        s.step(1500); // cart 1 plays to its end
+        ASSERT_EQ(s.log.size(), 1) << c.how << ": " << s.log.join('\n').toStdString();
+        EXPECT_TRUE(s.log[0].contains(" [CH1] - ")) << c.how;
+    }
+    // Started after waiting, it aired: its line keeps the P of a pre-loaded item.
+    s.log.clear();
+    s.p1->AudioOpenPlay(1);
+    s.step(1000);
+    const QString opened = s.clock.now().toString("hh:mm:ss");
+    s.firing->bt_cart1Click(2);
+    s.step(1500);
+    s.p2->bt_playClick();
+    s.step(500);
+    const QString ended = s.clock.now().toString("hh:mm:ss");
+    s.p2->bt_ejectClick();
+    ASSERT_EQ(s.log.size(), 2);
+    EXPECT_EQ(s.log[1].left(39), opened + " [CH2] P  - " + ended + " - [00:02] ");
+}
+
 TEST_F(LogLines, TitlesAmpersandsAndLength)
 {
     s.putTone(1, 1.0, -1, 0.5, 0.25, 8000);

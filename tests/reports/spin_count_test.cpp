@@ -4,6 +4,9 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+// Readable failures for Qt text.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 // A play line as the players lay it out: title padded to column 110, then the folder.
@@ -63,6 +66,35 @@ TEST(SpinLine, WhichLinesCountAndWhatTheyCountAs)
         if (e) {
             EXPECT_EQ(e->title, c.title) << c.what;
             EXPECT_EQ(e->duration, c.duration) << c.what;
+        }
+    }
+}
+
+// A jingle counts under what its button shows: the caption after the button's duration,
+// whose "&&" the button needs to show one "&".
+TEST(SpinLine, JingleTitlesAreTheCaptionAfterItsDuration)
+{
+    const struct {
+        const char *caption, *title, *duration;
+        bool counts;
+    } cases[] = {
+        {"[00:08] Bed && Drum", "Bed & Drum", "00:08", true},
+        {"[00:08] Rock &&&& Roll", "Rock && Roll", "00:08", true},
+        {"[01:02:03] Long Bed", "Long Bed", "01:02", true},
+        {"[00:05] Sweeper (short)", "Sweeper", "00:05", true},
+        {"[00:05] [night] ID", "[night] ID", "00:05", true},
+        {"[night] ID", "[night] ID", "", true},
+        {"[00:05]ID", "[00:05]ID", "", true},
+        {"Station ID", "Station ID", "", true},
+        {"[00:05] ", "", "", false},
+        {"[00:05] (intro)", "", "", false},
+    };
+    for (const auto &c : cases) {
+        const std::optional<qv::SpinEntry> e = qv::parseSpinLine(jingleLine(QString::fromUtf8(c.caption)));
+        ASSERT_EQ(e.has_value(), c.counts) << c.caption;
+        if (e) {
+            EXPECT_EQ(e->title, QString::fromUtf8(c.title)) << c.caption;
+            EXPECT_EQ(e->duration, QString::fromUtf8(c.duration)) << c.caption;
         }
     }
 }

@@ -17,6 +17,8 @@ public:
     bool question(const QString &text) override
     {
         questions << text;
+        if (whileAsking)
+            whileAsking();
         if (answers.empty())
             return false;
         const bool a = answers.front();
@@ -67,6 +69,8 @@ public:
     std::deque<int> choices; // for choose(); none left: the last button
     QList<QStringList> choiceButtons;
     std::function<int(QDialog &)> onModal;
+    // What happens while a question is open: a real box runs the event loop meanwhile.
+    std::function<void()> whileAsking;
 };
 
 } // namespace qv::test
