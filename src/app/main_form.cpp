@@ -392,7 +392,7 @@ void TMainForm::FormShow()
     if (ini.readString(QStringLiteral("Config"), QStringLiteral("pri_vez"), QStringLiteral("1")) == QStringLiteral("1")) {
         int result = QDialog::Rejected;
         if (ctx_.FM_config)
-            result = ctx_.dialogs.runModal(*ctx_.FM_config);
+            result = ctx_.dialogs.runModal(*ctx_.FM_config, this);
         // Settings that cannot be written cannot store the OK; it counts all the same.
         const bool okNotStored = !settingsWritable_ && result == QDialog::Accepted;
         if (!okNotStored &&
@@ -496,7 +496,7 @@ bool TMainForm::FormCloseQuery()
     if (!ctx_.run_ok)
         return true;
     const QString text = ctx_.fm_msg ? ctx_.fm_msg->text(QStringLiteral("msg12")) : QStringLiteral("Deseja sair?");
-    return ctx_.dialogs.question(text);
+    return ctx_.dialogs.question(text, this);
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -535,7 +535,7 @@ void TMainForm::FormDestroy()
 void TMainForm::bt_configClick()
 {
     if (ctx_.FM_config)
-        ctx_.dialogs.runModal(*ctx_.FM_config);
+        ctx_.dialogs.runModal(*ctx_.FM_config, this);
     config_letras();
     config_serial();
     // The dialog may have changed the hour mode; the date is written again as well.
@@ -557,7 +557,7 @@ void TMainForm::Info1Click()
         return;
     ctx_.fm_sobre->adjustSize();
     ctx_.fm_sobre->move(frameGeometry().center() - ctx_.fm_sobre->rect().center());
-    ctx_.dialogs.runModal(*ctx_.fm_sobre);
+    ctx_.dialogs.runModal(*ctx_.fm_sobre, this);
 }
 
 } // namespace qv
