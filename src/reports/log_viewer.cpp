@@ -25,7 +25,7 @@ constexpr qint64 kMaxShownBytes = 64ll * 1024 * 1024;
 } // namespace
 
 Tfm_log::Tfm_log(std::function<QString()> logsFolder, IClock &clock, IOperatorDialogs &dialogs, QWidget *mainWindow)
-    : QWidget(nullptr, Qt::Window),
+    : QWidget(nullptr, kOwnedWindowFlags | Qt::WindowMinMaxButtonsHint),
       logsFolder_(std::move(logsFolder)),
       clock_(clock),
       dialogs_(dialogs),

@@ -31,7 +31,7 @@ QPushButton *button(const char *name, const QString &text, QWidget *parent)
 
 Tfm_report::Tfm_report(std::function<QString()> logsFolder, IClock &clock, IOperatorDialogs &dialogs,
                        std::unique_ptr<IReportPrinting> printing, QWidget *mainWindow)
-    : QWidget(nullptr, Qt::Window),
+    : QWidget(nullptr, kOwnedWindowFlags | Qt::WindowMinMaxButtonsHint),
       logsFolder_(std::move(logsFolder)),
       clock_(clock),
       dialogs_(dialogs),

@@ -32,7 +32,7 @@ QToolButton *Tfm_cue::button(const char *name, const QString &hint, const QStrin
 
 Tfm_cue::Tfm_cue(Engine &engine, AudioChannels &channels, const AppSettings &cfg, IOperatorDialogs &dialogs,
                  QWidget *mainWindow)
-    : QWidget(nullptr, Qt::Window), mainWindow_(mainWindow)
+    : QWidget(nullptr, kOwnedWindowFlags), mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("fm_cue"));
     setWindowTitle(QStringLiteral("Quelvora - cue"));

@@ -57,6 +57,9 @@ TEST_F(WindowOwners, SideWindowsStayAboveTheMainWindowOnly)
     for (const auto &[w, name] : windows) {
         ASSERT_TRUE(w->isVisible()) << name;
         EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint) << name;
+        // A kind of window the desktop keeps over the one it is transient for (it stacks a
+        // plain window like any other, whatever its transient parent).
+        EXPECT_EQ(w->windowType(), Qt::Dialog) << name;
         ASSERT_NE(w->windowHandle(), nullptr) << name;
         EXPECT_EQ(w->windowHandle()->transientParent(), form->windowHandle()) << name;
         // Still so when shown again: each showing says whose window it is.
