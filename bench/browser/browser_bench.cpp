@@ -34,11 +34,14 @@ class NoDialogs final : public IOperatorDialogs {
 public:
     void message(const QString &) override {}
     void error(const QString &) override {}
-    bool question(const QString &) override { return false; }
-    int runModal(QDialog &) override { return 0; }
-    bool chooseColour(qint32, qint32 *) override { return false; }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    bool question(const QString &, QWidget *) override { return false; }
+    int runModal(QDialog &, QWidget *) override { return 0; }
+    bool chooseColour(qint32, qint32 *, QWidget *) override { return false; }
+    QString openFileName(const QString &, const QString &, const QString &, QWidget *) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &, const QString &, QWidget *) override
+    {
+        return {};
+    }
 };
 
 // 10 top folders x 99 sub-folders (+ the 10 tops) = 1,000 folders, 100 files each.

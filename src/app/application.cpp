@@ -67,7 +67,8 @@ void quitOnTerminationSignals(QApplication &app, QtOperatorDialogs &dialogs)
 int runQuelvora(QApplication &app, const QString &scriptFile)
 {
     app.setApplicationName(QStringLiteral("quelvora"));
-    app.setApplicationDisplayName(QStringLiteral("Quelvora"));
+    // No display name: the desktop would add it to every window title ("... — Quelvora"),
+    // and the titles are the program's own. The desktop file below names the program.
     app.setApplicationVersion(versionText().section(QLatin1Char(' '), 1));
     app.setOrganizationName(QStringLiteral("Pelvanta"));
     // Lets the desktop match the window to the installed launcher and its icon.
@@ -136,6 +137,7 @@ int runQuelvora(QApplication &app, const QString &scriptFile)
     createSecondaryWindows(ctx, {main->engine(), main->channels(), main->cfg, main.get(), main->shared()}, &main->tags());
     wireTagEditor(*ctx.form_tag, *main->browserPanel()->list(), main->browser(), *main);
     mainWindow = main.get();
+    dialogs.setMainWindow(main.get());
 
     int rc = 0;
     if (!main->endRequested()) {

@@ -416,7 +416,7 @@ void TMainForm::FormShow()
     if (ini.readString(QStringLiteral("Config"), QStringLiteral("pri_vez"), QStringLiteral("1")) == QStringLiteral("1")) {
         int result = QDialog::Rejected;
         if (ctx_.FM_config)
-            result = ctx_.dialogs.runModal(*ctx_.FM_config);
+            result = ctx_.dialogs.runModal(*ctx_.FM_config, this);
         // Settings that cannot be written cannot store the OK; it counts all the same.
         const bool okNotStored = !settingsWritable_ && result == QDialog::Accepted;
         if (!okNotStored &&
@@ -525,7 +525,7 @@ bool TMainForm::FormCloseQuery()
     };
     const QList<int> changed = wall_->changedPages();
     if (changed.isEmpty())
-        return ctx_.dialogs.question(msg("msg12", "Deseja sair?"));
+        return ctx_.dialogs.question(msg("msg12", "Deseja sair?"), this);
     // Changed pages are named, and the answer says what becomes of them.
     QStringList names;
     for (int p : changed)
@@ -533,8 +533,8 @@ bool TMainForm::FormCloseQuery()
     const QString text = msg("msgExitChanged", "Estas páginas mudaram desde que foram abertas ou salvas:") +
                          QStringLiteral(" ") + names.join(QStringLiteral(", ")) + QStringLiteral("\n\n") +
                          msg("msgExitSaveFirst", "Salvar antes de sair?");
-    const int choice = ctx_.dialogs.choose(text, {msg("msgExitSave", "Salvar"), msg("msgExitDiscard", "Descartar"),
-                                                  msg("msgExitCancel", "Cancelar")});
+    const int choice = ctx_.dialogs.choose(
+        text, {msg("msgExitSave", "Salvar"), msg("msgExitDiscard", "Descartar"), msg("msgExitCancel", "Cancelar")}, this);
     if (choice == 0) {
         // A page that is not saved (cancelled, or its file could not be written) keeps the program open.
         for (int p : changed)
@@ -581,7 +581,7 @@ void TMainForm::FormDestroy()
 void TMainForm::bt_configClick()
 {
     if (ctx_.FM_config)
-        ctx_.dialogs.runModal(*ctx_.FM_config);
+        ctx_.dialogs.runModal(*ctx_.FM_config, this);
     config_letras();
     config_serial();
     // The dialog may have changed the hour mode; the date is written again as well.
@@ -603,7 +603,7 @@ void TMainForm::Info1Click()
         return;
     ctx_.fm_sobre->adjustSize();
     ctx_.fm_sobre->move(frameGeometry().center() - ctx_.fm_sobre->rect().center());
-    ctx_.dialogs.runModal(*ctx_.fm_sobre);
+    ctx_.dialogs.runModal(*ctx_.fm_sobre, this);
 }
 
 } // namespace qv

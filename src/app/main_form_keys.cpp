@@ -138,10 +138,14 @@ void TMainForm::config_serial()
 
 void TMainForm::ComPortCTSChange()
 {
-    const bool click = serial_->poll();
+    const SerialTrigger::Polled polled = serial_->poll();
+    if (polled == SerialTrigger::Polled::Lost)
+        Timer_serial->stop();
     showComLed();
-    if (click)
+    if (polled == SerialTrigger::Polled::Press)
         clickUnderPointer();
+    else if (polled == SerialTrigger::Polled::Lost)
+        ctx_.dialogs.message(serialPortLostMessage(serial_->portName()));
 }
 
 void TMainForm::clickUnderPointer()

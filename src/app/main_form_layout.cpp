@@ -7,17 +7,46 @@
 #include "players/player_view.h"
 
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
 
 namespace qv {
+
+namespace {
+
+// Runs `ended` once a drag of a splitter handle is over. The splitter reports every step
+// of the mouse; a rule that compares the new size with the last one must see the drag
+// whole, or a long drag becomes many short ones.
+class DragEndWatch final : public QObject {
+public:
+    DragEndWatch(QWidget *handle, std::function<void()> ended) : QObject(handle), ended_(std::move(ended))
+    {
+        handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            // After the handle has taken the release itself: the panels then have their last sizes.
+            QMetaObject::invokeMethod(this, ended_, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> ended_;
+};
+
+} // namespace
 
 void TMainForm::initLayout()
 {
     // `fonteorig` is the channel 1 title's own size as designed.
     layout_.FormCreate(kDesignWindow, QSize(kDesignLeftWidth, kDesignWindow.height() - kDesignTopBar), kDesignFooter, playerView1_ ? playerView1_->titleFontSize() : 14);
     connect(vSplitter_, &QSplitter::splitterMoved, this, [this] { BC_VSplitterMoved(); });
-    connect(hSplitter_, &QSplitter::splitterMoved, this, [this] { BC_HSplitterMoved(); });
+    new DragEndWatch(hSplitter_->handle(1), [this] { BC_HSplitterMoved(); });
 }
 
 void TMainForm::applyLayoutFonts(const LayoutFonts &fonts)

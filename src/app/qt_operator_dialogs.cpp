@@ -1,5 +1,7 @@
 #include "qt_operator_dialogs.h"
 
+#include "controls/owned_window.h"
+
 #include <QDialog>
 #include <QColorDialog>
 #include <QDir>
@@ -21,7 +23,7 @@ void QtOperatorDialogs::show(QMessageBox::Icon icon, const QString &caption, con
 {
     switch (mode_) {
     case Mode::Blocking: {
-        QMessageBox box(icon, caption, text, QMessageBox::Ok);
+        QMessageBox box(icon, caption, text, QMessageBox::Ok, parentFor(nullptr));
         box.exec();
         break;
     }
@@ -53,21 +55,30 @@ void QtOperatorDialogs::status(const QString &topic, const QString &text, bool g
     notices_.post(good ? QMessageBox::Information : QMessageBox::Warning, QStringLiteral("Quelvora"), text, topic);
 }
 
-bool QtOperatorDialogs::question(const QString &text)
+QWidget *QtOperatorDialogs::parentFor(QWidget *owner) const
+{
+    for (QWidget *w : {owner ? owner->window() : nullptr, mainWindow_.data()})
+        if (w && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+bool QtOperatorDialogs::question(const QString &text, QWidget *owner)
 {
     if (mode_ == Mode::Ending)
         return false;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Quelvora"), text, QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Quelvora"), text, QMessageBox::Yes | QMessageBox::No,
+                    parentFor(owner));
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
-int QtOperatorDialogs::choose(const QString &text, const QStringList &buttons)
+int QtOperatorDialogs::choose(const QString &text, const QStringList &buttons, QWidget *owner)
 {
     const int last = int(buttons.size()) - 1;
     if (mode_ == Mode::Ending || last < 0)
         return last;
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Quelvora"), text, QMessageBox::NoButton);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Quelvora"), text, QMessageBox::NoButton, parentFor(owner));
     QList<QAbstractButton *> added;
     for (int i = 0; i <= last; ++i)
         added << box.addButton(buttons[i], i == last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
@@ -78,10 +89,14 @@ int QtOperatorDialogs::choose(const QString &text, const QStringList &buttons)
     return chosen < 0 ? last : chosen;
 }
 
-int QtOperatorDialogs::runModal(QDialog &dialog)
+int QtOperatorDialogs::runModal(QDialog &dialog, QWidget *owner)
 {
     if (mode_ == Mode::Ending)
         return QDialog::Rejected;
+    // The program's own dialogs are made once and kept, so they have no parent widget to
+    // stack above: they are told their owner each time they open.
+    if (!dialog.parentWidget())
+        keepAboveOwner(dialog, parentFor(owner));
     return dialog.exec();
 }
 
@@ -99,25 +114,27 @@ QString qtFilter(const QString &filter)
 
 } // namespace
 
-bool QtOperatorDialogs::chooseColour(qint32 initial, qint32 *chosen)
+bool QtOperatorDialogs::chooseColour(qint32 initial, qint32 *chosen, QWidget *owner)
 {
     const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
-    const QColor c = QColorDialog::getColor(initial < 0 ? QColor(240, 240, 240) : start);
+    const QColor c = QColorDialog::getColor(initial < 0 ? QColor(240, 240, 240) : start, parentFor(owner));
     if (!c.isValid())
         return false;
     *chosen = c.red() | (c.green() << 8) | (c.blue() << 16);
     return true;
 }
 
-QString QtOperatorDialogs::openFileName(const QString &title, const QString &folder, const QString &filter)
+QString QtOperatorDialogs::openFileName(const QString &title, const QString &folder, const QString &filter,
+                                        QWidget *owner)
 {
-    return QFileDialog::getOpenFileName(nullptr, title, folder, qtFilter(filter));
+    return QFileDialog::getOpenFileName(parentFor(owner), title, folder, qtFilter(filter));
 }
 
 QString QtOperatorDialogs::saveFileName(const QString &title, const QString &folder, const QString &proposedName,
-                                        const QString &filter)
+                                        const QString &filter, QWidget *owner)
 {
-    return QFileDialog::getSaveFileName(nullptr, title, QDir(folder).filePath(proposedName), qtFilter(filter));
+    return QFileDialog::getSaveFileName(parentFor(owner), title, QDir(folder).filePath(proposedName),
+                                        qtFilter(filter));
 }
 
 } // namespace qv

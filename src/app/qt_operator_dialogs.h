@@ -2,6 +2,8 @@
 #include "core/operator_dialogs.h"
 #include "notice_queue.h"
 
+#include <QPointer>
+
 namespace qv {
 
 // The operator dialogs as real message boxes.
@@ -18,22 +20,30 @@ public:
     Mode mode() const { return mode_; }
     NoticeQueue &notices() { return notices_; }
 
+    // The owner of the dialogs asked for without one, once it is on screen.
+    void setMainWindow(QWidget *mainWindow) { mainWindow_ = mainWindow; }
+
     void message(const QString &text) override;
     void error(const QString &text) override;
     void status(const QString &topic, const QString &text, bool good) override;
-    bool question(const QString &text) override;
-    int choose(const QString &text, const QStringList &buttons) override;
-    int runModal(QDialog &dialog) override;
-    bool chooseColour(qint32 initial, qint32 *chosen) override;
-    QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
+    bool question(const QString &text, QWidget *owner = nullptr) override;
+    int choose(const QString &text, const QStringList &buttons, QWidget *owner = nullptr) override;
+    int runModal(QDialog &dialog, QWidget *owner = nullptr) override;
+    bool chooseColour(qint32 initial, qint32 *chosen, QWidget *owner = nullptr) override;
+    QString openFileName(const QString &title, const QString &folder, const QString &filter,
+                         QWidget *owner = nullptr) override;
     QString saveFileName(const QString &title, const QString &folder, const QString &proposedName,
-                         const QString &filter) override;
+                         const QString &filter, QWidget *owner = nullptr) override;
 
 private:
     void show(QMessageBox::Icon icon, const QString &caption, const QString &text);
+    // The window a dialog opens above: the owner asked for, else the main window; of
+    // these only one on screen (the first run's configuration comes before the main window).
+    QWidget *parentFor(QWidget *owner) const;
 
     Mode mode_ = Mode::Blocking;
     NoticeQueue notices_;
+    QPointer<QWidget> mainWindow_;
 };
 
 } // namespace qv

@@ -11,12 +11,28 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QShowEvent>
 #include <QStyle>
 
 #include <algorithm>
 #include <array>
 
 namespace qv {
+
+namespace {
+
+// The list's font never goes below what the window's layout holds it at, nor above what a
+// stored size may start with.
+constexpr int kMinFontSize = 10;
+constexpr int kMaxStoredFontSize = 14;
+
+// The widths each saved column may take, whatever the settings file says.
+struct WidthRange {
+    int min, max;
+};
+constexpr std::array<WidthRange, 4> kWidthRanges = {{{100, 1000}, {50, 210}, {50, 210}, {100, 300}}};
+
+} // namespace
 
 FileListView::FileListView(FileBrowser &browser, AppSettings &cfg, QWidget *parent)
     : QTreeView(parent), browser_(browser), cfg_(cfg)
@@ -47,10 +63,7 @@ FileListView::FileListView(FileBrowser &browser, AppSettings &cfg, QWidget *pare
     h->setSortIndicator(kListName, Qt::AscendingOrder);
     h->setStretchLastSection(true);
     h->setMinimumSectionSize(50);
-    setColumnWidth(kListName, cfg.flb_name_width);
-    setColumnWidth(kListDuration, cfg.flb_size_width);
-    setColumnWidth(kListSize, cfg.flb_date_width);
-    setColumnWidth(kListDate, cfg.flb_dir_width);
+    applyStoredWidths(0);
     connect(h, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         switch (section) {
         case kListName: cfg_.flb_name_width = size; break;
@@ -92,7 +105,45 @@ FileListView::FileListView(FileBrowser &browser, AppSettings &cfg, QWidget *pare
     browser.model().iconFor = [icons](qint32 kind) -> QVariant {
         return kind >= 0 && kind < qint32(icons.size()) ? QVariant(icons[size_t(kind)]) : QVariant();
     };
-    applyFontSize(std::min(cfg.flb_font_size, 14));
+    applyFontSize(std::min(cfg.flb_font_size, kMaxStoredFontSize));
+}
+
+void FileListView::applyStoredWidths(int treeWidth)
+{
+    std::array<int, 4> w = {cfg_.flb_name_width, cfg_.flb_size_width, cfg_.flb_date_width, cfg_.flb_dir_width};
+    if (treeWidth > 0) {
+        if (w[kListName] > treeWidth)
+            w[kListName] = treeWidth / 2;
+        if (w[kListDuration] > treeWidth / 2)
+            w[kListDuration] = int(0.17 * treeWidth);
+        if (w[kListSize] > treeWidth / 2)
+            w[kListSize] = int(0.34 * treeWidth);
+        if (w[kListDate] > treeWidth)
+            w[kListDate] = 150;
+    }
+    for (int c = kListName; c <= kListDate; ++c)
+        w[size_t(c)] = std::clamp(w[size_t(c)], kWidthRanges[size_t(c)].min, kWidthRanges[size_t(c)].max);
+    // Measured against the list, they are what it shows from now on (the settings keep
+    // the stored values until then): kept also where a column had that width already and
+    // reports no change.
+    if (treeWidth > 0) {
+        cfg_.flb_name_width = w[kListName];
+        cfg_.flb_size_width = w[kListDuration];
+        cfg_.flb_date_width = w[kListSize];
+        cfg_.flb_dir_width = w[kListDate];
+    }
+    for (int c = kListName; c <= kListDate; ++c)
+        setColumnWidth(c, w[size_t(c)]);
+}
+
+void FileListView::showEvent(QShowEvent *event)
+{
+    QTreeView::showEvent(event);
+    // The stored widths are measured against the list once it has its first size.
+    if (!widthsFitted_ && !event->spontaneous()) {
+        widthsFitted_ = true;
+        applyStoredWidths(width());
+    }
 }
 
 std::vector<int> FileListView::selectedRows() const
@@ -238,7 +289,7 @@ void FileListView::Mp3Tag1_listboxClick()
 void FileListView::applyFontSize(int points)
 {
     QFont f(QStringLiteral("Verdana"));
-    f.setPointSize(std::max(points, 6));
+    f.setPointSize(std::max(points, kMinFontSize));
     setFont(f);
     cfg_.flb_font_size = f.pointSize();
 }

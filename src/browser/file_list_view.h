@@ -48,13 +48,18 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void applyFontSize(int points);
+    // The saved widths of the first four columns, each within its range and, once the list
+    // has a width, within the list.
+    void applyStoredWidths(int treeWidth);
     void showSortMark(int column, bool ascending);
 
     FileBrowser &browser_;
     AppSettings &cfg_;
+    bool widthsFitted_ = false;
 };
 
 } // namespace qv

@@ -36,9 +36,19 @@ bool QtSerialLine::isOpen() const
     return port_->isOpen();
 }
 
-bool QtSerialLine::cts() const
+std::optional<bool> QtSerialLine::cts() const
 {
-    return port_->isOpen() && (port_->pinoutSignals() & QSerialPort::ClearToSendSignal);
+    if (!port_->isOpen())
+        return false;
+    // The port reports a failed read of the lines as no signal at all, and a removed device
+    // as a resource error; either way the level is unknown.
+    if (port_->error() == QSerialPort::ResourceError)
+        return std::nullopt;
+    port_->clearError();
+    const QSerialPort::PinoutSignals lines = port_->pinoutSignals();
+    if (port_->error() != QSerialPort::NoError)
+        return std::nullopt;
+    return bool(lines & QSerialPort::ClearToSendSignal);
 }
 
 } // namespace qv

@@ -16,7 +16,7 @@ public:
     bool open(const QString &port, QString *error) override;
     void close() override;
     bool isOpen() const override;
-    bool cts() const override;
+    std::optional<bool> cts() const override;
 
 private:
     std::unique_ptr<QSerialPort> port_;

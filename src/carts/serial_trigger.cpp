@@ -10,8 +10,12 @@ SerialTrigger::Applied SerialTrigger::config_serial(const QString &serial, const
         closePort();
         return Applied::Off;
     }
-    if (line_.isOpen())
-        return Applied::AlreadyOpen;
+    if (line_.isOpen()) {
+        if (port == port_)
+            return Applied::AlreadyOpen;
+        closePort();
+    }
+    port_ = port;
     QString reason;
     if (!line_.open(port, &reason)) {
         if (line_.isOpen())
@@ -20,7 +24,7 @@ SerialTrigger::Applied SerialTrigger::config_serial(const QString &serial, const
             *error = reason;
         return Applied::Failed;
     }
-    lastCts_ = line_.cts();
+    lastCts_ = line_.cts().value_or(false);
     return Applied::Opened;
 }
 
@@ -31,15 +35,21 @@ void SerialTrigger::closePort()
     lastCts_ = false;
 }
 
-bool SerialTrigger::poll()
+SerialTrigger::Polled SerialTrigger::poll()
 {
     if (!line_.isOpen())
-        return false;
-    const bool cts = line_.cts();
-    if (cts == lastCts_)
-        return false;
-    lastCts_ = cts;
-    return ComPortCTSChange();
+        return Polled::Nothing;
+    const std::optional<bool> cts = line_.cts();
+    if (!cts) {
+        // A pulled adapter reads as "no signal": taken for a fall, it would press whatever
+        // the pointer rests on.
+        closePort();
+        return Polled::Lost;
+    }
+    if (*cts == lastCts_)
+        return Polled::Nothing;
+    lastCts_ = *cts;
+    return ComPortCTSChange() ? Polled::Press : Polled::Nothing;
 }
 
 bool SerialTrigger::ComPortCTSChange()
@@ -53,6 +63,13 @@ bool SerialTrigger::ComPortCTSChange()
         return false;
     }
     return true;
+}
+
+QString serialPortLostMessage(const QString &port)
+{
+    return QStringLiteral("The serial port %1 stopped answering (was the adapter unplugged?): the serial trigger "
+                          "is off. Plug it in again and press OK in CONFIG to switch it back on.")
+        .arg(port);
 }
 
 QString serialPortMessage(const QString &port)

@@ -5,6 +5,8 @@
 // behind SerialLine so the logic runs without hardware.
 #include <QString>
 
+#include <optional>
+
 namespace qv {
 
 class SerialLine {
@@ -14,8 +16,9 @@ public:
     virtual bool open(const QString &port, QString *error) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
-    // The CTS line as it stands now.
-    virtual bool cts() const = 0;
+    // The CTS line as it stands now; nothing when it cannot be read (the adapter was
+    // pulled, the port failed), which is not a low line.
+    virtual std::optional<bool> cts() const = 0;
 };
 
 class SerialTrigger {
@@ -24,13 +27,18 @@ public:
 
     enum class Applied { Off, Opened, AlreadyOpen, Failed };
     // Opens or closes the port from the `Serial` setting; `error` gets the system's reason
-    // when the port cannot be opened.
+    // when the port cannot be opened. A port open under another name is closed and the
+    // one named now opened.
     Applied config_serial(const QString &serial, const QString &port, QString *error = nullptr);
     void closePort();
 
-    // Looks at the line; true when a press is due (a fall that counts). Called on a timer
-    // while the port is open.
-    bool poll();
+    enum class Polled { Nothing, Press, Lost };
+    // Looks at the line: Press when a fall counts; Lost when the line cannot be read any
+    // more, after which the port is closed and nothing presses until the setting is
+    // applied again. Called on a timer while the port is open.
+    Polled poll();
+    // The port that is open, or was last asked for.
+    const QString &portName() const { return port_; }
 
     // What the indicator shows: the port open, and the line's state.
     bool ledVisible() const { return line_.isOpen(); }
@@ -43,11 +51,14 @@ private:
     bool ComPortCTSChange();
 
     SerialLine &line_;
+    QString port_;
     bool enabled_ = false;
     bool lastCts_ = false;
 };
 
 // The operator's message when the port cannot be opened.
 QString serialPortMessage(const QString &port);
+// The operator's message when an open port stops answering.
+QString serialPortLostMessage(const QString &port);
 
 } // namespace qv

@@ -41,7 +41,6 @@ JingleSet::JingleSet(AppSettings &cfg, IOperatorDialogs &dialogs, QString settin
     : QObject(parent), cfg_(cfg), dialogs_(dialogs), settingsFile_(std::move(settingsFile)),
       asg7_jingle_(createCartPage())
 {
-    dir_jingles = cfg_.scripts;
     // Unlike a cart page, a jingle row holds no colour until one is chosen.
     for (int r = 1; r <= kCartsPerPage; ++r)
         asg7_jingle_.setCell(kColColour, r, QString());
@@ -141,8 +140,7 @@ void JingleSet::bt_jingleopenClick()
                                           : QStringLiteral("O cartucho nº  %1 ainda está tocando. Aguarde-o parar.").arg(onAir));
         return;
     }
-    const QString folder = selecao_jingles.isEmpty() ? dir_jingles : folderOf(selecao_jingles);
-    const QString file = dialogs_.openFileName(kTitle, folder, kFilter);
+    const QString file = dialogs_.openFileName(kTitle, dialogFolder(), kFilter);
     if (file.isEmpty())
         return;
     // A set that cannot be read leaves the pad empty and the stored set as it was.
@@ -158,10 +156,8 @@ void JingleSet::bt_jingleopenClick()
 
 void JingleSet::bt_jinglesaveasClick()
 {
-    const bool hasSet = !selecao_jingles.isEmpty();
-    const QString folder = hasSet ? folderOf(selecao_jingles) : dir_jingles;
-    const QString proposed = hasSet ? QFileInfo(selecao_jingles).fileName() : QString();
-    QString file = dialogs_.saveFileName(kTitle, folder, proposed, kFilter);
+    const QString proposed = selecao_jingles.isEmpty() ? QString() : QFileInfo(selecao_jingles).fileName();
+    QString file = dialogs_.saveFileName(kTitle, dialogFolder(), proposed, kFilter);
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
@@ -176,6 +172,14 @@ void JingleSet::bt_jinglesaveasClick()
     dir_jingles = folderOf(file);
     storePagejingle(file);
     emit changed();
+}
+
+QString JingleSet::dialogFolder() const
+{
+    if (!selecao_jingles.isEmpty())
+        return folderOf(selecao_jingles);
+    // The scripts folder is read when asked: the pad is made before the settings are read.
+    return dir_jingles.isEmpty() ? cfg_.scripts : dir_jingles;
 }
 
 void JingleSet::storePagejingle(const QString &path)

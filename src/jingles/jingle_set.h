@@ -32,7 +32,7 @@ public:
     std::function<QString(int jingle)> stillPlayingText; // msg101 + number + msg102
 
     QString selecao_jingles; // the current set file; empty if none
-    QString dir_jingles;     // where the file dialogs open without a current set
+    QString dir_jingles;     // the folder of the set last loaded or saved; empty: the scripts folder
     QString tabHint;         // the jingle tab's hint: the set's file name
 
     PageTable &table() { return asg7_jingle_; }
@@ -66,6 +66,8 @@ signals:
     void changed();
 
 private:
+    // Where the open and save dialogs start: the current set's folder, else dir_jingles.
+    QString dialogFolder() const;
     void storePagejingle(const QString &path);
     void changeFont(int delta);
     int playing() const { return playingIndex ? playingIndex() : 0; }

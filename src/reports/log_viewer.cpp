@@ -1,6 +1,7 @@
 #include "log_viewer.h"
 
 #include "core/file_read.h"
+#include "controls/owned_window.h"
 #include "core/text_decode.h"
 #include "log/play_log.h"
 
@@ -24,7 +25,7 @@ constexpr qint64 kMaxShownBytes = 64ll * 1024 * 1024;
 } // namespace
 
 Tfm_log::Tfm_log(std::function<QString()> logsFolder, IClock &clock, IOperatorDialogs &dialogs, QWidget *mainWindow)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, kOwnedWindowFlags | Qt::WindowMinMaxButtonsHint),
       logsFolder_(std::move(logsFolder)),
       clock_(clock),
       dialogs_(dialogs),
@@ -113,6 +114,7 @@ void Tfm_log::addEmptyLine()
 void Tfm_log::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    keepAboveOwner(*this, mainWindow_);
     if (event->spontaneous())
         return; // restored from the task bar: the text stays as it was
     if (mainWindow_)

@@ -18,7 +18,7 @@ class Tfm_log : public QWidget {
     Q_OBJECT
 public:
     // `logsFolder` is asked at every load: the setting may change while the program runs.
-    // `mainWindow` is what the window opens centred on.
+    // `mainWindow` is what the window opens centred on and stays above.
     Tfm_log(std::function<QString()> logsFolder, IClock &clock, IOperatorDialogs &dialogs,
             QWidget *mainWindow = nullptr);
 

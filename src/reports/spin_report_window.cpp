@@ -1,5 +1,6 @@
 #include "spin_report_window.h"
 
+#include "controls/owned_window.h"
 #include "report_exports.h"
 #include "report_print.h"
 
@@ -30,7 +31,7 @@ QPushButton *button(const char *name, const QString &text, QWidget *parent)
 
 Tfm_report::Tfm_report(std::function<QString()> logsFolder, IClock &clock, IOperatorDialogs &dialogs,
                        std::unique_ptr<IReportPrinting> printing, QWidget *mainWindow)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint),
+    : QWidget(nullptr, kOwnedWindowFlags | Qt::WindowMinMaxButtonsHint),
       logsFolder_(std::move(logsFolder)),
       clock_(clock),
       dialogs_(dialogs),
@@ -105,6 +106,7 @@ Tfm_report::~Tfm_report() = default;
 void Tfm_report::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    keepAboveOwner(*this, mainWindow_);
     if (event->spontaneous())
         return;
     if (mainWindow_)
@@ -141,7 +143,7 @@ void Tfm_report::bt_savetodocClick()
     const SpinReport &report = model_.report();
     const QString path = dialogs_.saveFileName(QStringLiteral("Save to Word"), logsFolder_(),
                                                report.fileStem() + QStringLiteral(".docx"),
-                                               QStringLiteral("Word document|*.docx"));
+                                               QStringLiteral("Word document|*.docx"), this);
     if (path.isEmpty())
         return;
     const ExportResult r = saveDocx(report, path);
@@ -153,8 +155,15 @@ void Tfm_report::bt_excellClick()
 {
     if (!model_.hasResults())
         return;
+    // Asked like the Word file, so the operator knows where the workbook went (and that an
+    // earlier one of the same period is about to be replaced).
     const SpinReport &report = model_.report();
-    const ExportResult r = saveXlsx(report, logsFolder_() + u'/' + report.fileStem() + QStringLiteral(".xlsx"));
+    const QString path = dialogs_.saveFileName(QStringLiteral("Save to Excel"), logsFolder_(),
+                                               report.fileStem() + QStringLiteral(".xlsx"),
+                                               QStringLiteral("Excel workbook|*.xlsx"), this);
+    if (path.isEmpty())
+        return;
+    const ExportResult r = saveXlsx(report, path);
     if (!r.ok)
         dialogs_.message(r.error);
 }

@@ -24,7 +24,7 @@ class Tfm_report : public QWidget {
     Q_OBJECT
 public:
     // `logsFolder` is asked at every use; without `printing` the desktop's print dialog and
-    // preview are used. `mainWindow` is what the window opens centred on.
+    // preview are used. `mainWindow` is what the window opens centred on and stays above.
     Tfm_report(std::function<QString()> logsFolder, IClock &clock, IOperatorDialogs &dialogs,
                std::unique_ptr<IReportPrinting> printing = nullptr, QWidget *mainWindow = nullptr);
     ~Tfm_report() override;

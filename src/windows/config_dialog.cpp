@@ -47,7 +47,7 @@ QString cssColour(BgrColor c, const QPalette &pal)
 TFM_config::TFM_config(AppSettings &cfg, const AppPaths &paths, IOperatorDialogs &dialogs, IConfigPlatform *platform,
                        QWidget *parent)
     : QDialog(parent), model_(cfg, paths.settingsFile()), paths_(paths), dialogs_(dialogs),
-      ownPlatform_(platform ? nullptr : std::make_unique<QtConfigPlatform>()),
+      ownPlatform_(platform ? nullptr : std::make_unique<QtConfigPlatform>(this)),
       platform_(platform ? platform : ownPlatform_.get())
 {
     setObjectName(QStringLiteral("FM_config"));
@@ -495,7 +495,7 @@ void TFM_config::bt_cancelClick()
 void TFM_config::bt_corfonteClick()
 {
     qint32 chosen = 0;
-    if (!dialogs_.chooseColour(model_.settings().color_font, &chosen))
+    if (!dialogs_.chooseColour(model_.settings().color_font, &chosen, this))
         return;
     model_.chooseFontColour(chosen);
     renderPreview();
@@ -504,7 +504,7 @@ void TFM_config::bt_corfonteClick()
 void TFM_config::bt_corfundoClick()
 {
     qint32 chosen = 0;
-    if (!dialogs_.chooseColour(model_.settings().color_cart, &chosen))
+    if (!dialogs_.chooseColour(model_.settings().color_cart, &chosen, this))
         return;
     model_.chooseCartColour(chosen);
     renderPreview();
@@ -535,7 +535,7 @@ void TFM_config::bt_pasta_timeClick()
 void TFM_config::Linguagem1Click()
 {
     const QString path =
-        dialogs_.openFileName(QStringLiteral("Load"), paths_.programFolder, QStringLiteral("Language Files |*.lng"));
+        dialogs_.openFileName(QStringLiteral("Load"), paths_.programFolder, QStringLiteral("Language Files |*.lng"), this);
     if (!path.isEmpty())
         model_.chooseLanguage(path);
 }

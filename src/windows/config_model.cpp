@@ -75,10 +75,9 @@ qint32 ConfigModel::cartColourFor(qint32 chosen)
 std::optional<int> ConfigModel::parseTime(const QString &text)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0;
-    // Digits only, as the field takes them: no sign, no blank inside.
-    if (t.size() > 4 || !std::all_of(t.begin(), t.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; }))
+    // Digits only, as the field takes them: no sign, no blank inside. A blank field is no
+    // time either: taken as 0 it would switch a fade or the mix off without a word.
+    if (t.isEmpty() || t.size() > 4 || !std::all_of(t.begin(), t.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; }))
         return std::nullopt;
     return t.toInt();
 }

@@ -75,7 +75,7 @@ public:
     static constexpr qint32 kRedForCarts = 250, kYellowForCarts = 64250;
     static qint32 cartColourFor(qint32 chosen);
 
-    // An empty field (after trimming) is 0; nullopt for anything else that is not 0..9999.
+    // A number of milliseconds from 0 to 9999; nullopt for anything else, a blank field too.
     static std::optional<int> parseTime(const QString &text);
 
     // `cfg` is the run's settings, changed in place; the file is written by OK only.

@@ -10,7 +10,7 @@ namespace qv {
 
 QString QtConfigPlatform::chooseFolder(const QString &start)
 {
-    return QFileDialog::getExistingDirectory(nullptr, QString(), start);
+    return QFileDialog::getExistingDirectory(owner_, QString(), start);
 }
 
 bool QtConfigPlatform::openForEditing(const QString &path)

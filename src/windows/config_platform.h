@@ -3,6 +3,8 @@
 // open a folder picker or an editor.
 #include <QString>
 
+class QWidget;
+
 namespace qv {
 
 class IConfigPlatform {
@@ -16,11 +18,16 @@ public:
 
 class QtConfigPlatform final : public IConfigPlatform {
 public:
+    // The folder picker opens above `owner`.
+    explicit QtConfigPlatform(QWidget *owner = nullptr) : owner_(owner) {}
     QString chooseFolder(const QString &start) override;
     // The desktop's handler for the file first; failing that, a known text editor started
     // with the path as its one argument (never through a shell, so no character in the
     // path can run anything).
     bool openForEditing(const QString &path) override;
+
+private:
+    QWidget *owner_;
 };
 
 } // namespace qv

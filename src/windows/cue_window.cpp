@@ -1,6 +1,7 @@
 #include "cue_window.h"
 
 #include "controls/level_bar.h"
+#include "controls/owned_window.h"
 #include "players/position_bar.h"
 
 #include <QCloseEvent>
@@ -31,7 +32,7 @@ QToolButton *Tfm_cue::button(const char *name, const QString &hint, const QStrin
 
 Tfm_cue::Tfm_cue(Engine &engine, AudioChannels &channels, const AppSettings &cfg, IOperatorDialogs &dialogs,
                  QWidget *mainWindow)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), mainWindow_(mainWindow)
+    : QWidget(nullptr, kOwnedWindowFlags), mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("fm_cue"));
     // The operator's keys stay with the window they were in when a cart is cued.
@@ -163,6 +164,7 @@ void Tfm_cue::FormDestroy()
 void Tfm_cue::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    keepAboveOwner(*this, mainWindow_);
     // A window restored by the window system shows again without a new opening.
     if (!event->spontaneous())
         player_->FormShow();

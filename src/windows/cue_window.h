@@ -23,8 +23,9 @@ class Tfm_cue : public QWidget {
     Q_OBJECT
 public:
     // Plays through the main window's engine and channel layer, on the device `cfg.cue`
-    // names at each opening. `mainWindow` is what it opens centred on (not its parent: it
-    // lives for the whole run). The engine must outlive every call but FormDestroy's last.
+    // names at each opening. `mainWindow` is what it opens centred on and stays above (not
+    // its parent: it lives for the whole run). The engine must outlive every call but
+    // FormDestroy's last.
     Tfm_cue(Engine &engine, AudioChannels &channels, const AppSettings &cfg, IOperatorDialogs &dialogs,
             QWidget *mainWindow = nullptr);
     ~Tfm_cue() override;

@@ -7,12 +7,13 @@
 #include "players/player_view.h"
 #include "support/main_form_fixture.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ namespace {
 
 class MainLayout : public qv::test::MainFormFixture {
 protected:
-    void SetUp() override { start("[Config]\npri_vez=0\n[Size]\nwidth=1280\nheight=668\nwidth_P1L=745\n"); }
+    void SetUp() override { start("[Config]\npri_vez=0\n[Size]\nwidth=1280\nheight=668\nwidth_P1L=745\njinglesize=12\n"); }
     void resizeTo(int w, int h)
     {
         form->resize(w, h);
@@ -122,6 +123,53 @@ TEST_F(MainLayout, AResizeAfterASplitterMoveGivesTheLeftPanelItsShareBack)
     EXPECT_GT(left()->width(), int(share * form->width()) + 100);
     resizeTo(1500, 760);
     EXPECT_NEAR(left()->width(), share * 1500, 2);
+}
+
+// A drag of the lower splitter is judged once, by how far it went in all: a drag up made
+// of small mouse steps is one long drag, not many short ones.
+TEST_F(MainLayout, TheLowerSplitterTradesFontsByTheWholeDrag)
+{
+    resizeTo(1280, 668);
+    auto *splitter = form->findChild<QSplitter *>("BC_HSplitter");
+    ASSERT_NE(splitter, nullptr);
+    QWidget *handle = splitter->handle(1);
+    QWidget *footer = form->findChild<QWidget *>("C_Panel_Rodape");
+    auto send = [handle](QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, QPointF(handle->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
+        QApplication::sendEvent(handle, &e);
+    };
+    // Up by `pixels`, two at a time, as a hand moves a mouse.
+    auto dragUp = [&](int pixels) {
+        QPoint at = handle->mapToGlobal(handle->rect().center());
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        for (int moved = 0; moved < pixels;) {
+            const int step = std::min(2, pixels - moved);
+            moved += step;
+            at.ry() -= step;
+            send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        }
+        send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    };
+
+    struct Case {
+        int up;
+        int cartChange, jingleChange;
+    };
+    const Case cases[] = {
+        {20, -1, +1}, // a footer grown by more than 10: smaller carts, larger jingles
+        {10, 0, 0},   // by exactly 10: no change
+        {5, +1, -1},  // by less: larger carts, smaller jingles
+    };
+    for (const Case &c : cases) {
+        const int height = footer->height();
+        const int cart = form->cartWallView()->cartFontSize();
+        const int jingle = form->jinglePad()->buttonFontSize();
+        dragUp(c.up);
+        ASSERT_EQ(footer->height(), height + c.up) << c.up;
+        EXPECT_EQ(form->cartWallView()->cartFontSize(), cart + c.cartChange) << c.up;
+        EXPECT_EQ(form->jinglePad()->buttonFontSize(), jingle + c.jingleChange) << c.up;
+    }
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 #include "app/qt_operator_dialogs.h"
+#include "windows/config_platform.h"
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QDialog>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,6 +87,68 @@ TEST(OperatorDialogs, AStatusReplacesItsOwnBoxInsteadOfPilingUp)
     EXPECT_EQ(dialogs.notices().current()->text(), "Sound card back: USB.");
     dialogs.notices().clear();
     QApplication::processEvents();
+}
+
+// Each kind of dialog opens over the window that asked for it, or over the main window when
+// none did, so no window of the program can cover it. The dialog is looked at from inside
+// its own event loop, as the desktop sees it, and then cancelled.
+TEST(OperatorDialogs, EachDialogOpensAboveTheWindowThatAskedForIt)
+{
+    // A main window closed by an earlier test has ended the application's loop, and until
+    // the application runs its loop again every dialog's loop ends at once.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+
+    QtOperatorDialogs dialogs;
+    QWidget mainWindow, side;
+    mainWindow.show();
+    side.show();
+    dialogs.setMainWindow(&mainWindow);
+    QDialog kept; // made once without a parent, as the program's own dialogs are
+
+    QWindow *stackedOver = nullptr;
+    bool opened = false;
+    auto lookWhenOpen = [&] {
+        stackedOver = nullptr;
+        opened = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            opened = true;
+            if (modal->windowHandle())
+                stackedOver = modal->windowHandle()->transientParent();
+            if (auto *d = qobject_cast<QDialog *>(modal))
+                d->reject();
+            else
+                modal->close();
+        });
+    };
+    const std::pair<const char *, std::function<void(QWidget *)>> kinds[] = {
+        {"question", [&](QWidget *owner) { dialogs.question("Deseja sair?", owner); }},
+        {"colour", [&](QWidget *owner) {
+             qint32 chosen = 0;
+             dialogs.chooseColour(0x0000FF, &chosen, owner);
+         }},
+        {"open", [&](QWidget *owner) { dialogs.openFileName("Load", "/", "Language Files |*.lng", owner); }},
+        {"save", [&](QWidget *owner) { dialogs.saveFileName("Save to Word", "/", "a.docx", "Word document|*.docx", owner); }},
+        {"kept dialog", [&](QWidget *owner) { dialogs.runModal(kept, owner); }},
+    };
+    for (const auto &[kind, open] : kinds) {
+        for (QWidget *owner : {&side, static_cast<QWidget *>(nullptr)}) {
+            lookWhenOpen();
+            open(owner);
+            const QWidget *expected = owner ? owner : &mainWindow;
+            ASSERT_TRUE(opened) << kind;
+            EXPECT_EQ(stackedOver, expected->windowHandle()) << kind << (owner ? " with an owner" : " without one");
+        }
+    }
+
+    // The configuration's folder picker, over the configuration.
+    lookWhenOpen();
+    qv::QtConfigPlatform(&side).chooseFolder("/");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(stackedOver, side.windowHandle());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/drag_mime.h"
 #include "support/tone_files.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QMimeData>
 #include <QDateTime>
@@ -398,6 +399,63 @@ TEST_F(BrowserTest, DragOfSeveralRowsCarriesTheFocusedOne)
     EXPECT_EQ(back.fullPath(), root + "b.mp3");
     EXPECT_EQ(back.imgidx, kKindAudio);
     EXPECT_EQ(back.ext, ".mp3");
+}
+
+// Font - stops where the window's layout would hold the font anyway, and a stored size
+// below that comes back up to it.
+TEST_F(BrowserTest, TheListFontNeverFallsBelowTen)
+{
+    writeFile(root + "a.mp3");
+    open(root);
+    cfg.flb_font_size = 6;
+    FileListView view(browser, cfg);
+    EXPECT_EQ(view.font().pointSize(), 10);
+    const std::pair<void (FileListView::*)(), int> steps[] = {
+        {&FileListView::Font_maior_listboxClick, 12},
+        {&FileListView::Font_menor_listboxClick, 10},
+        {&FileListView::Font_menor_listboxClick, 10},
+        {&FileListView::Font_menor_listboxClick, 10},
+    };
+    for (const auto &[step, size] : steps) {
+        (view.*step)();
+        waitScan();
+        EXPECT_EQ(view.font().pointSize(), size);
+        EXPECT_EQ(cfg.flb_font_size, size);
+    }
+}
+
+// Stored column widths are taken within each column's range, and within the list once it
+// shows: a settings file from a wider screen, or a damaged one, leaves every column in reach.
+TEST_F(BrowserTest, StoredColumnWidthsAreCappedWhenTheListFirstShows)
+{
+    struct Case {
+        std::array<int, 4> stored; // Name, Duration, Size, Date Modified
+        int listWidth;
+        std::array<int, 4> shown;
+    };
+    const Case cases[] = {
+        {{225, 75, 75, 150}, 800, {225, 75, 75, 150}},          // the defaults stay
+        {{30000, 30000, 30000, 30000}, 2000, {1000, 210, 210, 150}},
+        {{900, 300, 300, 250}, 400, {200, 68, 136, 250}},       // wider than the list: its share of it
+        {{-5, 0, 7, 99999}, 800, {100, 50, 50, 150}},
+    };
+    for (const Case &c : cases) {
+        cfg.flb_name_width = c.stored[0];
+        cfg.flb_size_width = c.stored[1];
+        cfg.flb_date_width = c.stored[2];
+        cfg.flb_dir_width = c.stored[3];
+        FileListView view(browser, cfg);
+        view.resize(c.listWidth, 300);
+        view.show();
+        QApplication::processEvents();
+        const std::array<int, 4> shown = {view.columnWidth(0), view.columnWidth(1), view.columnWidth(2),
+                                          view.columnWidth(3)};
+        EXPECT_EQ(shown, c.shown) << c.listWidth;
+        // What the list shows is what is saved at exit.
+        EXPECT_EQ((std::array<int, 4>{cfg.flb_name_width, cfg.flb_size_width, cfg.flb_date_width, cfg.flb_dir_width}),
+                  c.shown)
+            << c.listWidth;
+    }
 }
 
 } // namespace

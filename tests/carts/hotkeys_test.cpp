@@ -1,5 +1,6 @@
 #include "carts/hotkey_filter.h"
 #include "carts/hotkeys.h"
+#include "carts/qt_serial_line.h"
 #include "carts/serial_trigger.h"
 
 #include <QApplication>
@@ -10,6 +11,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -337,6 +342,8 @@ TEST_F(KeyFilterTest, KeysOnAFocusedCartFireCartsAndWorkThePlayers)
 
 // --- the serial fader start ---
 
+using Polled = qv::SerialTrigger::Polled;
+
 class FakeLine : public qv::SerialLine {
 public:
     bool open(const QString &port, QString *error) override
@@ -348,15 +355,27 @@ public:
             return false;
         }
         opened = true;
+        unreadable = false;
         return true;
     }
-    void close() override { opened = false; }
+    void close() override
+    {
+        if (opened)
+            closes << lastPort;
+        opened = false;
+    }
     bool isOpen() const override { return opened; }
-    bool cts() const override { return line; }
+    std::optional<bool> cts() const override
+    {
+        if (unreadable)
+            return std::nullopt;
+        return line;
+    }
 
-    bool opened = false, refuse = false, line = false;
+    bool opened = false, refuse = false, line = false, unreadable = false;
     int opens = 0;
     QString lastPort;
+    QStringList closes;
 };
 
 TEST(SerialTrigger, OnlyFallsClickAndTheFirstAfterApplyingIsIgnored)
@@ -379,7 +398,7 @@ TEST(SerialTrigger, OnlyFallsClickAndTheFirstAfterApplyingIsIgnored)
     };
     for (const auto &[level, clicks] : steps) {
         port.line = level;
-        EXPECT_EQ(trigger.poll(), clicks) << level;
+        EXPECT_EQ(trigger.poll(), clicks ? Polled::Press : Polled::Nothing) << level;
         EXPECT_EQ(trigger.ledOn(), level);
     }
 
@@ -387,13 +406,13 @@ TEST(SerialTrigger, OnlyFallsClickAndTheFirstAfterApplyingIsIgnored)
     EXPECT_EQ(trigger.config_serial("1", "/dev/ttyUSB0"), qv::SerialTrigger::Applied::AlreadyOpen);
     EXPECT_EQ(port.opens, 1);
     port.line = true;
-    EXPECT_FALSE(trigger.poll());
+    EXPECT_EQ(trigger.poll(), Polled::Nothing);
     port.line = false;
-    EXPECT_FALSE(trigger.poll());
+    EXPECT_EQ(trigger.poll(), Polled::Nothing);
     port.line = true;
     trigger.poll();
     port.line = false;
-    EXPECT_TRUE(trigger.poll());
+    EXPECT_EQ(trigger.poll(), Polled::Press);
 }
 
 TEST(SerialTrigger, SwitchedOffOrRefusedThePortIsClosedAndNothingClicks)
@@ -406,7 +425,7 @@ TEST(SerialTrigger, SwitchedOffOrRefusedThePortIsClosedAndNothingClicks)
     EXPECT_FALSE(trigger.ledVisible());
     for (bool level : {true, false, true, false}) {
         port.line = level;
-        EXPECT_FALSE(trigger.poll());
+        EXPECT_EQ(trigger.poll(), Polled::Nothing);
     }
 
     port.refuse = true;
@@ -417,6 +436,85 @@ TEST(SerialTrigger, SwitchedOffOrRefusedThePortIsClosedAndNothingClicks)
     const QString message = qv::serialPortMessage("/dev/ttyS9");
     EXPECT_TRUE(message.contains("\"trigger by serial port\"")) << message.toStdString();
     EXPECT_TRUE(message.contains("/dev/ttyS9"));
+}
+
+// The operator names another port while the old one is open: the new one is used from OK on.
+TEST(SerialTrigger, AnotherPortNamedWhileOpenIsOpenedInsteadOfTheOldOne)
+{
+    FakeLine port;
+    qv::SerialTrigger trigger(port);
+    ASSERT_EQ(trigger.config_serial("1", "/dev/ttyS0"), qv::SerialTrigger::Applied::Opened);
+    EXPECT_EQ(trigger.config_serial("1", "/dev/ttyUSB0"), qv::SerialTrigger::Applied::Opened);
+    EXPECT_EQ(port.closes, QStringList{"/dev/ttyS0"});
+    EXPECT_EQ(port.lastPort, "/dev/ttyUSB0");
+    EXPECT_TRUE(port.opened);
+    EXPECT_EQ(trigger.portName(), "/dev/ttyUSB0");
+
+    // A new port settles like any applied setting: its first fall does not click.
+    port.line = true;
+    trigger.poll();
+    port.line = false;
+    EXPECT_EQ(trigger.poll(), Polled::Nothing);
+    port.line = true;
+    trigger.poll();
+    port.line = false;
+    EXPECT_EQ(trigger.poll(), Polled::Press);
+
+    // A new port that cannot be opened leaves none open.
+    port.refuse = true;
+    EXPECT_EQ(trigger.config_serial("1", "/dev/ttyS7"), qv::SerialTrigger::Applied::Failed);
+    EXPECT_FALSE(port.opened);
+    EXPECT_FALSE(trigger.ledVisible());
+}
+
+// An adapter pulled while the contact holds CTS high: the line reads as nothing, not as a
+// fall, so the control under the pointer is not pressed.
+TEST(SerialTrigger, ALineThatCannotBeReadIsLostNotAFall)
+{
+    FakeLine port;
+    qv::SerialTrigger trigger(port);
+    trigger.config_serial("1", "/dev/ttyUSB0");
+    for (bool level : {true, false, true}) { // past the settling fall, the line high
+        port.line = level;
+        trigger.poll();
+    }
+    ASSERT_TRUE(trigger.ledOn());
+
+    port.unreadable = true;
+    EXPECT_EQ(trigger.poll(), Polled::Lost);
+    EXPECT_FALSE(port.opened);
+    EXPECT_FALSE(trigger.ledVisible());
+    EXPECT_FALSE(trigger.ledOn());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(trigger.poll(), Polled::Nothing);
+    const QString message = qv::serialPortLostMessage("/dev/ttyUSB0");
+    EXPECT_TRUE(message.contains("/dev/ttyUSB0")) << message.toStdString();
+
+    // Plugged in again and applied: it works as a freshly opened port.
+    EXPECT_EQ(trigger.config_serial("1", "/dev/ttyUSB0"), qv::SerialTrigger::Applied::Opened);
+    EXPECT_TRUE(trigger.ledVisible());
+}
+
+// The real port on a line without modem signals (a pseudo-terminal): reading CTS fails
+// there as it does on a pulled adapter, and must come back as unknown, not as low.
+TEST(QtSerialLine, ALineWhoseSignalsCannotBeReadIsUnknownNotLow)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    qv::QtSerialLine line;
+    QString error;
+    if (!line.open(slave, &error)) {
+        ::close(master);
+        GTEST_SKIP() << "the pseudo-terminal did not open as a serial port: " << error.toStdString();
+    }
+    EXPECT_EQ(line.cts(), std::nullopt);
+    line.close();
+    EXPECT_FALSE(line.isOpen());
+    EXPECT_EQ(line.cts(), std::optional<bool>(false));
+    ::close(master);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QImage>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -31,15 +32,21 @@ TEST(PadView, ButtonsShowWhatPlaysAndNameThemselves)
     view.resize(600, 120);
     view.show();
 
-    view.jingleButton(5)->click(); // empty: nothing, and not shown down
-    EXPECT_FALSE(view.jingleButton(5)->isChecked());
+    // The playing jingle is filled red; a plain push button, so a screen reader presses it.
+    auto showsPlaying = [&](int n) {
+        const QImage shot = view.jingleButton(n)->grab().toImage();
+        return shot.pixelColor(shot.width() - 6, shot.height() - 5) == QColor(0xd0, 0x10, 0x10);
+    };
+    view.jingleButton(5)->click(); // empty: nothing, and not shown playing
+    EXPECT_FALSE(showsPlaying(5));
     view.jingleButton(3)->click();
     EXPECT_EQ(player.playing, 3);
     for (int n = 1; n <= kJingles; ++n)
-        EXPECT_EQ(view.jingleButton(n)->isChecked(), n == 3) << n;
+        EXPECT_EQ(showsPlaying(n), n == 3) << n;
+    EXPECT_FALSE(view.jingleButton(3)->isCheckable());
     view.jingleButton(3)->click();
     EXPECT_EQ(player.playing, 0);
-    EXPECT_FALSE(view.jingleButton(3)->isChecked());
+    EXPECT_FALSE(showsPlaying(3));
 
     EXPECT_EQ(view.jingleButton(3)->accessibleName(), "Jingle 3: [00:02] id & co");
     EXPECT_EQ(view.jingleButton(4)->accessibleName(), "Jingle 4, empty");

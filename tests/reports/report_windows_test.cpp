@@ -199,9 +199,19 @@ TEST_F(ReportWindow, SavesWordWhereChosenExcelInTheLogsFolderAndPrintsToPdf)
     EXPECT_EQ(dialogs.fileRequests[0], "save|Save to Word|" + logs.path() + "|20261212-20261213.docx|Word document|*.docx");
     EXPECT_TRUE(qv::test::readAll(docx).startsWith("PK"));
 
+    // Excel asks where, as Word does, in the logs folder with the period's name.
+    const QString xlsx = logs.dir.path() + "/chosen.xlsx";
+    dialogs.nextFile = xlsx;
     w->bt_excellClick();
-    EXPECT_TRUE(qv::test::readAll(logs.path() + "/20261212-20261213.xlsx").startsWith("PK"));
+    ASSERT_EQ(dialogs.fileRequests.size(), 2);
+    EXPECT_EQ(dialogs.fileRequests[1],
+              "save|Save to Excel|" + logs.path() + "|20261212-20261213.xlsx|Excel workbook|*.xlsx");
+    EXPECT_TRUE(qv::test::readAll(xlsx).startsWith("PK"));
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('\n').toStdString();
+    // Cancelled: nothing is written anywhere.
+    dialogs.nextFile.clear();
+    w->bt_excellClick();
+    EXPECT_EQ(logs.entries(), QStringList({"12122026.txt", "12132026.txt"}));
 
     // The preview comes even when the print dialog is left with Cancel.
     printing->accept = false;

@@ -14,8 +14,9 @@ class FakeDialogs final : public IOperatorDialogs {
 public:
     void message(const QString &text) override { messages << text; }
     void error(const QString &text) override { errors << text; }
-    bool question(const QString &text) override
+    bool question(const QString &text, QWidget *owner = nullptr) override
     {
+        owners << owner;
         questions << text;
         if (whileAsking)
             whileAsking();
@@ -25,8 +26,9 @@ public:
         answers.pop_front();
         return a;
     }
-    int choose(const QString &text, const QStringList &buttons) override
+    int choose(const QString &text, const QStringList &buttons, QWidget *owner = nullptr) override
     {
+        owners << owner;
         questions << text;
         choiceButtons << buttons;
         if (choices.empty())
@@ -35,34 +37,41 @@ public:
         choices.pop_front();
         return c;
     }
-    int runModal(QDialog &dialog) override
+    int runModal(QDialog &dialog, QWidget *owner = nullptr) override
     {
+        owners << owner;
         modals << dialog.objectName();
         return onModal ? onModal(dialog) : QDialog::Rejected;
     }
 
-    bool chooseColour(qint32 initial, qint32 *chosen) override
+    bool chooseColour(qint32 initial, qint32 *chosen, QWidget *owner = nullptr) override
     {
+        owners << owner;
         colourRequests << initial;
         if (!nextColour)
             return false;
         *chosen = *nextColour;
         return true;
     }
-    QString openFileName(const QString &title, const QString &folder, const QString &filter) override
+    QString openFileName(const QString &title, const QString &folder, const QString &filter,
+                         QWidget *owner = nullptr) override
     {
+        owners << owner;
         fileRequests << QStringLiteral("open|%1|%2|%3").arg(title, folder, filter);
         return nextFile;
     }
     QString saveFileName(const QString &title, const QString &folder, const QString &proposedName,
-                         const QString &filter) override
+                         const QString &filter, QWidget *owner = nullptr) override
     {
+        owners << owner;
         fileRequests << QStringLiteral("save|%1|%2|%3|%4").arg(title, folder, proposedName, filter);
         return nextFile;
     }
 
     QStringList messages, errors, questions, modals, fileRequests;
     QList<qint32> colourRequests;
+    // The window each question, modal window, colour or file dialog was asked for, in order.
+    QList<const QWidget *> owners;
     std::optional<qint32> nextColour;
     QString nextFile;
     std::deque<bool> answers;

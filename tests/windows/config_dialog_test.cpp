@@ -87,7 +87,7 @@ TEST_F(ConfigDialogTest, ShowsTheSettingsAndOkStoresWhatTheOperatorChanged)
     child<QCheckBox>("ck_function")->click();
     EXPECT_FALSE(child<QCheckBox>("ck_letras")->isChecked());
     child<QComboBox>("cb_canal3")->setCurrentIndex(0);
-    child<QLineEdit>("ed_fadein")->setText("");
+    child<QLineEdit>("ed_fadein")->setText("250");
     child<QLineEdit>("ed_serial_port")->setText("/dev/ttyUSB0");
     child<qv::ColourButton>("bt_ok")->click();
 
@@ -95,7 +95,7 @@ TEST_F(ConfigDialogTest, ShowsTheSettingsAndOkStoresWhatTheOperatorChanged)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(setting("Config", "Letras"), "2");
     EXPECT_EQ(setting("Config", "Canal 3"), "0");
-    EXPECT_EQ(setting("Config", "timefadein"), "0");
+    EXPECT_EQ(setting("Config", "timefadein"), "250");
     EXPECT_EQ(setting("Config", "serial_port"), "/dev/ttyUSB0");
     EXPECT_EQ(cfg.canal3, 0);
 }
@@ -144,14 +144,24 @@ TEST_F(ConfigDialogTest, CancelChangesNothingButTheAgcBoxActsAtOnce)
 TEST_F(ConfigDialogTest, ABadTimeFieldIsNamedAndTheDialogStaysOpen)
 {
     const QByteArray before = qv::test::readAll(paths.settingsFile());
-    w->show();
-    child<QLineEdit>("ed_timefademic")->setText("9x");
-    child<qv::ColourButton>("bt_ok")->click();
-    ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].contains("Tempo de fade para mic") && dialogs.errors[0].contains("\"9x\""))
-        << dialogs.errors[0].toStdString();
-    EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(qv::test::readAll(paths.settingsFile()), before);
+    // What the field holds, and the field's caption the error names.
+    const std::pair<const char *, const char *> cases[] = {
+        {"9x", "Tempo de fade para mic"},
+        {"", "Tempo de fade para mic"},   // blank: no time, not 0 ms
+        {"   ", "Tempo de fade para mic"},
+    };
+    for (const auto &[text, caption] : cases) {
+        dialogs.errors.clear();
+        w->show();
+        child<QLineEdit>("ed_timefademic")->setText(text);
+        child<qv::ColourButton>("bt_ok")->click();
+        ASSERT_EQ(dialogs.errors.size(), 1) << '"' << text << '"';
+        EXPECT_TRUE(dialogs.errors[0].contains(caption) && dialogs.errors[0].contains(QStringLiteral("\"%1\"").arg(QString(text).trimmed())))
+            << dialogs.errors[0].toStdString();
+        EXPECT_TRUE(w->isVisible()) << '"' << text << '"';
+        EXPECT_EQ(qv::test::readAll(paths.settingsFile()), before) << '"' << text << '"';
+        EXPECT_EQ(cfg.timefademic, 2000); // as the settings hold it
+    }
 }
 
 TEST_F(ConfigDialogTest, ColoursFoldersAndLanguage)

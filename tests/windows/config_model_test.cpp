@@ -260,7 +260,7 @@ TEST_F(ConfigModelTest, TheTwoHotkeyBoxesExcludeEachOther)
 TEST_F(ConfigModelTest, TimeFields)
 {
     const std::pair<const char *, std::optional<int>> cases[] = {
-        {"", 0},           {"    ", 0},          {" 250", 250},         {"0", 0},
+        {"", std::nullopt}, {"    ", std::nullopt}, {" 250", 250},      {"0", 0},
         {"9999", 9999},    {"0042", 42},         {"abc", std::nullopt}, {"12a", std::nullopt},
         {"10000", std::nullopt}, {"-5", std::nullopt}, {"1 2", std::nullopt}, {"+7", std::nullopt}};
     for (const auto &[text, want] : cases)
@@ -287,11 +287,18 @@ TEST_F(ConfigModelTest, TimeFields)
     EXPECT_EQ(cfg.serial, "1");
     EXPECT_EQ(cfg.time_mix, 3500);
 
-    // Empty fields are zero.
-    c.times = {"", " ", "7", ""};
+    // A blank field is refused like any other that holds no number: nothing is stored.
+    c.times = {"0", "7", "7", " "};
+    const auto blank = model.bt_okClick(c);
+    ASSERT_TRUE(blank.badTime);
+    EXPECT_EQ(blank.badTime->field, 3);
+    EXPECT_EQ(settingsBytes(), before);
+    EXPECT_EQ(cfg.time_mix, 3500);
+
+    c.times = {"0", "0007", "7", "0"};
     EXPECT_FALSE(model.bt_okClick(c).badTime);
     EXPECT_EQ((std::array<int, 4>{cfg.time_mix, cfg.timefadein, cfg.timefadeout, cfg.timefademic}),
-              (std::array<int, 4>{0, 0, 7, 0}));
+              (std::array<int, 4>{0, 7, 7, 0}));
     EXPECT_EQ(setting("Config", "timefadeout"), "7");
     EXPECT_EQ(setting("Config", "time_mix"), "0");
 }

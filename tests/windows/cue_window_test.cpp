@@ -69,7 +69,8 @@ TEST_F(CueWindow, WindowAndControls)
     EXPECT_EQ(w->objectName(), "fm_cue");
     EXPECT_EQ(w->windowTitle(), "Quelvora - cue");
     EXPECT_EQ(w->minimumSize(), QSize(379, 172));
-    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    // Above the main window only, not above other programs or the boxes the program opens.
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(w->isWindow());
     EXPECT_EQ(w->windowModality(), Qt::NonModal);
     EXPECT_EQ(w->Timer_cue->interval(), 50);
