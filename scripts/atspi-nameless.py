@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Walks the accessible tree that an application shows over AT-SPI and lists the push
 buttons, toggle buttons, check boxes, sliders and level meters that a screen reader
-would announce without a name.
+would announce without a name, and the cart and jingle buttons that a screen reader could
+not fire (each must be a push button whose first action is "Press").
 
     atspi-nameless.py [application-name] [seconds-to-wait]
 
@@ -9,6 +10,7 @@ Exit status: 0 when every one has a name, 1 when some have none, 2 when the appl
 never appeared on the accessibility bus. Run it through scripts/check-accessibility,
 which starts the program on its own display and bus.
 """
+import re
 import sys
 import time
 
@@ -36,6 +38,17 @@ def find_app():
     return None
 
 
+FIRED = re.compile(r"^(Cart|Jingle) \d+")
+
+
+def first_action(node):
+    try:
+        action = node.queryAction()
+        return action.getName(0) if action.nActions > 0 else ""
+    except Exception:
+        return ""
+
+
 def walk(node, path, out):
     try:
         role = node.getRole()
@@ -51,7 +64,8 @@ def walk(node, path, out):
             where += f" at {box.x},{box.y} size {box.width}x{box.height}"
         except Exception:
             pass
-        out.append((CHECKED[role], name.strip(), node.description or "", where))
+        fires = first_action(node) if FIRED.match(name) else None
+        out.append((CHECKED[role], name.strip(), node.description or "", where, fires))
     for i in range(count):
         try:
             child = node.getChildAtIndex(i)
@@ -86,18 +100,34 @@ def main():
         return 2
     counts = {}
     nameless = []
-    for role, name, description, where in found:
+    unfirable = []
+    fired = 0
+    for role, name, description, where, fires in found:
         counts[role] = counts.get(role, 0) + 1
         if not name:
             nameless.append((role, where))
+        if fires is not None:
+            fired += 1
+            if role != "push button" or fires.lower() != "press":
+                unfirable.append((role, fires, where))
     print("seen: " + ", ".join(f"{n} {r}" for r, n in sorted(counts.items())))
-    if not nameless:
+    print(f"cart and jingle buttons seen: {fired}")
+    status = 0
+    if nameless:
+        print(f"{len(nameless)} without a name:")
+        for role, where in nameless:
+            print(f"  {role}: {where}")
+        status = 1
+    else:
         print("every one has a name")
-        return 0
-    print(f"{len(nameless)} without a name:")
-    for role, where in nameless:
-        print(f"  {role}: {where}")
-    return 1
+    # 24 carts and 18 jingles.
+    if fired < 42:
+        print("fewer than the 24 carts and 18 jingles were seen")
+        status = 1
+    for role, fires, where in unfirable:
+        print(f"  not fired by a screen reader ({role}, first action '{fires}'): {where}")
+        status = 1
+    return status
 
 
 if __name__ == "__main__":
