@@ -97,6 +97,16 @@ TEST_F(MainLayout, ANarrowWindowKeepsTheSwitchesAndOffersTheHiddenToolsOnMore)
     EXPECT_EQ(clicked.count(), 1);
 }
 
+// On a 1024 x 768 screen with a desktop panel and a window frame the whole window still
+// fits: nothing inside asks for more.
+TEST_F(MainLayout, TheWindowCanShrinkToASmallScreensWorkArea)
+{
+    const QSize least = form->minimumSizeHint().expandedTo(form->minimumSize());
+    EXPECT_LE(least.width(), 1024 - 16);
+    EXPECT_LE(least.height(), 768 - 32 - 40);
+}
+
+// A two-line caption keeps its second line above the duration line on common screens.
 TEST_F(MainLayout, ACartShowsTwoCaptionLinesOnCommonScreens)
 {
     for (const QSize screen : {QSize(1024, 768), QSize(1366, 768), QSize(1920, 1080)}) {
