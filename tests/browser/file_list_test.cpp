@@ -277,16 +277,20 @@ TEST_F(BrowserTest, TheParentRowIsNeverRenamed)
     EXPECT_FALSE(QFileInfo::exists(root + "inner/xmoved"));
 }
 
+// The desktop's trash of a test, not the user's: deleted files go below `root`.
+struct PrivateTrash {
+    explicit PrivateTrash(const QString &root) : before(qgetenv("XDG_DATA_HOME"))
+    {
+        QDir().mkpath(root + "share");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root + "share"));
+    }
+    ~PrivateTrash() { before.isEmpty() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", before); }
+    QByteArray before;
+};
+
 TEST_F(BrowserTest, DeleteAsksThenRemovesSelectedFilesOnlyAndRescans)
 {
-    // The desktop's trash of this test, not the user's.
-    QDir().mkpath(root + "share");
-    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "share"));
-    struct Restore {
-        QByteArray value;
-        ~Restore() { value.isEmpty() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", value); }
-    } restore{oldDataHome};
+    const PrivateTrash trash(root);
     writeFile(root + "d/one.mp3");
     writeFile(root + "d/two.mp3");
     writeFile(root + "d/keep.mp3");
@@ -312,13 +316,7 @@ TEST_F(BrowserTest, DeleteAsksThenRemovesSelectedFilesOnlyAndRescans)
 // answer, and the files deleted are still the ones selected when Delete was pressed.
 TEST_F(BrowserTest, DeleteRemovesTheFilesSelectedWhenAskedWhateverTheListDidMeanwhile)
 {
-    QDir().mkpath(root + "share");
-    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "share"));
-    struct Restore {
-        QByteArray value;
-        ~Restore() { value.isEmpty() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", value); }
-    } restore{oldDataHome};
+    const PrivateTrash trash(root);
     const struct {
         const char *what;
         std::function<void()> meanwhile;
