@@ -39,6 +39,7 @@ public:
     bool chooseColour(qint32, qint32 *) override { return false; }
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFileName(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    QString folderName(const QString &, const QString &) override { return {}; }
 };
 
 // 10 top folders x 99 sub-folders (+ the 10 tops) = 1,000 folders, 100 files each.

@@ -444,7 +444,7 @@ void TMainForm::wireConfigDialog()
     ConfigHooks &h = model.hooks;
     h.cartFontColourChanged = [this] { wall_->bt_mudacorfonte(); };
     h.cartColourChanged = [this] { wall_->bt_mudacorfundo(); };
-    h.loadLanguage = [this](const QString &) { applyLanguageFile(); }; // the model has set cfg.language
+    h.loadLanguage = [this](const QString &) { applyLanguageEverywhere(); }; // the model has set cfg.language
     h.showInfinity = [this](bool) {
         if (auto *view = findChild<SwitchesView *>())
             view->refresh();

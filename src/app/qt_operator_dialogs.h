@@ -2,6 +2,8 @@
 #include "core/operator_dialogs.h"
 #include "notice_queue.h"
 
+#include <functional>
+
 namespace qv {
 
 // The operator dialogs as real message boxes.
@@ -27,12 +29,19 @@ public:
     QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFileName(const QString &title, const QString &folder, const QString &proposedName,
                          const QString &filter) override;
+    QString folderName(const QString &title, const QString &start) override;
+
+    // The message catalogue's texts by label name ("msg_replace"); set once the catalogue
+    // exists. The buttons of the boxes take theirs as they open (StandardTexts).
+    void setCatalogue(std::function<QString(const QString &key)> catalogue) { catalogue_ = std::move(catalogue); }
 
 private:
+    QString replaceQuestion(const QString &path) const;
     void show(QMessageBox::Icon icon, const QString &caption, const QString &text);
 
     Mode mode_ = Mode::Blocking;
     NoticeQueue notices_;
+    std::function<QString(const QString &key)> catalogue_;
 };
 
 } // namespace qv

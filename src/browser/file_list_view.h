@@ -7,7 +7,9 @@
 #include <QTreeView>
 
 #include <functional>
+#include <vector>
 
+class QAction;
 class QMimeData;
 
 namespace qv {
@@ -48,6 +50,8 @@ protected:
 
 private:
     void applyFontSize(int points);
+    void showHeaderTexts();
+    std::vector<QAction *> menuActions_;
     void showSortMark(int column, bool ascending);
 
     FileBrowser &browser_;

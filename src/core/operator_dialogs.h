@@ -33,6 +33,8 @@ public:
     virtual QString openFileName(const QString &title, const QString &folder, const QString &filter) = 0;
     virtual QString saveFileName(const QString &title, const QString &folder, const QString &proposedName,
                                  const QString &filter) = 0;
+    // A folder picker starting at `start`; an empty text when cancelled.
+    virtual QString folderName(const QString &title, const QString &start) = 0;
 };
 
 } // namespace qv

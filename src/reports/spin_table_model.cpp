@@ -18,6 +18,15 @@ QString SpinTableModel::headerText(int column)
     return column >= 0 && column < ColumnCount ? QString::fromLatin1(names[column]) : QString();
 }
 
+void SpinTableModel::setShownTexts(const QStringList &columnNames, const QString &periodCaption)
+{
+    shownHeaders_ = columnNames;
+    shownPeriod_ = periodCaption;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (rowCount() > 0)
+        emit dataChanged(index(rowCount() - 1, Seq), index(rowCount() - 1, Seq), {Qt::DisplayRole});
+}
+
 QString SpinTableModel::footerText(int column) const
 {
     switch (column) {
@@ -70,6 +79,8 @@ QVariant SpinTableModel::data(const QModelIndex &index, int role) const
     const bool footer = index.row() == report_.rows.size();
     switch (role) {
     case Qt::DisplayRole:
+        if (footer && index.column() == Seq && !shownPeriod_.isEmpty())
+            return shownPeriod_;
         return cellText(index.row(), index.column());
     case Qt::TextAlignmentRole:
         if (!footer && (index.column() == Seq || index.column() == Qty))
@@ -85,7 +96,8 @@ QVariant SpinTableModel::headerData(int section, Qt::Orientation orientation, in
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return headerText(section);
+        return section < shownHeaders_.size() && !shownHeaders_[section].isEmpty() ? shownHeaders_[section]
+                                                                                  : headerText(section);
     return {};
 }
 

@@ -1,7 +1,8 @@
 #include "config_platform.h"
 
+#include "core/operator_dialogs.h"
+
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -10,7 +11,7 @@ namespace qv {
 
 QString QtConfigPlatform::chooseFolder(const QString &start)
 {
-    return QFileDialog::getExistingDirectory(nullptr, QString(), start);
+    return dialogs_.folderName(QString(), start);
 }
 
 bool QtConfigPlatform::openForEditing(const QString &path)

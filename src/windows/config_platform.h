@@ -14,13 +14,20 @@ public:
     virtual bool openForEditing(const QString &path) = 0;
 };
 
+class IOperatorDialogs;
+
 class QtConfigPlatform final : public IConfigPlatform {
 public:
+    explicit QtConfigPlatform(IOperatorDialogs &dialogs) : dialogs_(dialogs) {}
+    // The program's folder picker, in the language file's words.
     QString chooseFolder(const QString &start) override;
     // The desktop's handler for the file first; failing that, a known text editor started
     // with the path as its one argument (never through a shell, so no character in the
     // path can run anything).
     bool openForEditing(const QString &path) override;
+
+private:
+    IOperatorDialogs &dialogs_;
 };
 
 } // namespace qv

@@ -49,6 +49,12 @@ public:
         return nextFile;
     }
 
+    QString folderName(const QString &title, const QString &start) override
+    {
+        fileRequests << QStringLiteral("folder|%1|%2").arg(title, start);
+        return nextFile;
+    }
+
     QStringList messages, errors, questions, modals, fileRequests;
     QList<qint32> colourRequests;
     std::optional<qint32> nextColour;
