@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -70,9 +72,6 @@ Tfm_report::Tfm_report(std::function<QString()> logsFolder, IClock &clock, IOper
     AdvStringGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(AdvStringGrid1->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder order) { model_.sort(column, order); });
-    const int widths[] = {50, 400, 60, 50};
-    for (int c = 0; c < SpinTableModel::ColumnCount; ++c)
-        AdvStringGrid1->setColumnWidth(c, widths[c]);
     auto *hint = new QLabel(QStringLiteral("Click over one column to change order of sort "), this);
     hint->setObjectName(QStringLiteral("lbl_sort"));
     auto *fromLabel = new QLabel(QStringLiteral("First day:"), this);
@@ -93,6 +92,7 @@ Tfm_report::Tfm_report(std::function<QString()> logsFolder, IClock &clock, IOper
         {"hd_duration", SpinTableModel::headerText(SpinTableModel::Duration)},
         {"hd_qty", SpinTableModel::headerText(SpinTableModel::Qty)},
         {"tx_period", QStringLiteral("Period:")},
+        {"tx_period_range", QStringLiteral("%1 to %2")},
         {"tx_unreadable", QStringLiteral("Some log files could not be read and are not counted:")},
         {"tx_word_files", QStringLiteral("Word document")},
     };
@@ -138,7 +138,20 @@ QString Tfm_report::text(const char *name) const
 
 void Tfm_report::showColumnNames()
 {
-    model_.setShownTexts({text("hd_seq"), text("hd_title"), text("hd_duration"), text("hd_qty")}, text("tx_period"));
+    model_.setShownTexts({text("hd_seq"), text("hd_title"), text("hd_duration"), text("hd_qty")}, text("tx_period"),
+                         text("tx_period_range"));
+    setColumnWidths();
+}
+
+void Tfm_report::setColumnWidths()
+{
+    const int widths[] = {50, 400, 60, 50};
+    for (int c = 0; c < SpinTableModel::ColumnCount; ++c) {
+        // The designed width, or what the cells need in the language shown: the footer's
+        // "Período:" is wider than "Period:".
+        const int cells = c == SpinTableModel::Title ? 0 : static_cast<QAbstractItemView *>(AdvStringGrid1)->sizeHintForColumn(c);
+        AdvStringGrid1->setColumnWidth(c, std::max(widths[c], cells));
+    }
 }
 
 void Tfm_report::showEvent(QShowEvent *event)
@@ -164,9 +177,7 @@ void Tfm_report::bt_see_periodClick()
     const QDateTime from = periodEnd(calendar_from), until = periodEnd(calendar_Until);
     model_.setReport(buildSpinReport(logsFolder_(), from, until));
     AdvStringGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    const int widths[] = {50, 400, 60, 50};
-    for (int c = 0; c < SpinTableModel::ColumnCount; ++c)
-        AdvStringGrid1->setColumnWidth(c, widths[c]);
+    setColumnWidths();
     const QStringList &unreadable = model_.report().unreadable;
     if (!unreadable.isEmpty())
         dialogs_.message(text("tx_unreadable") + u'\n' + unreadable.join(u'\n'));

@@ -49,6 +49,7 @@ private:
     // A text of the window's own that a language file may replace (NamedText).
     QString text(const char *name) const;
     void showColumnNames();
+    void setColumnWidths();
 
     std::function<QString()> logsFolder_;
     IClock &clock_;

@@ -24,7 +24,8 @@ public:
     static QString headerText(int column);
     // What the grid on screen shows instead, in the operator's language; an empty text
     // leaves the fixed one.
-    void setShownTexts(const QStringList &columnNames, const QString &periodCaption);
+    // `periodRange` is "%1 to %2" in words, for the first and the last day.
+    void setShownTexts(const QStringList &columnNames, const QString &periodCaption, const QString &periodRange);
     // The footer's cells: "Period:", the period, " ", "".
     QString footerText(int column) const;
     // A shown cell's text, footer included.
@@ -41,6 +42,7 @@ private:
     SpinReport report_;
     QStringList shownHeaders_;
     QString shownPeriod_;
+    QString shownRange_;
 };
 
 } // namespace qv
