@@ -159,7 +159,7 @@ private:
     class HotkeyFilter *hotkeys_ = nullptr;
     std::unique_ptr<class SerialLine> serialLine_;
     std::unique_ptr<class SerialTrigger> serial_;
-    QObject *dialogLanguageWatch_ = nullptr;
+    bool languageWatched_ = false;
 
     AppContext &ctx_;
     std::unique_ptr<Engine> engine_;

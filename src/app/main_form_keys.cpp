@@ -2,13 +2,13 @@
 // does with them, kept apart from its panels and its life.
 #include "main_form.h"
 
+#include "app/about_window.h"
 #include "carts/cart_wall_view.h"
 #include "carts/hotkey_filter.h"
 #include "carts/qt_serial_line.h"
 #include "carts/serial_trigger.h"
 #include "controls/torv_par_button.h"
 #include "i18n/language_file.h"
-#include "app/about_window.h"
 #include "i18n/message_catalogue.h"
 #include "reports/log_viewer.h"
 #include "reports/spin_report_window.h"
@@ -217,19 +217,18 @@ void TMainForm::applyLanguageEverywhere()
 
 void TMainForm::watchDialogLanguage()
 {
-    if (dialogLanguageWatch_)
+    if (languageWatched_)
         return;
+    languageWatched_ = true;
     if (ctx_.FM_config) {
-        dialogLanguageWatch_ = new ActivationWatch([this](QWidget *) { applyLanguageFile(false); }, this);
-        ctx_.FM_config->installEventFilter(dialogLanguageWatch_);
+        auto *dialog = new ActivationWatch([this](QWidget *) { applyLanguageFile(false); }, this);
+        ctx_.FM_config->installEventFilter(dialog);
     }
     // The other windows take the file as they open and as they come to the front, so one
     // chosen while they were hidden reaches them too.
     auto *others = new ActivationWatch([this](QWidget *w) { applyLanguage(w, languageEntries()); }, this, true);
     for (QWidget *w : otherWindows())
         w->installEventFilter(others);
-    if (!dialogLanguageWatch_)
-        dialogLanguageWatch_ = others;
 }
 
 } // namespace qv

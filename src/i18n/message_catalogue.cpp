@@ -17,6 +17,11 @@ Tfm_msg::Tfm_msg(QWidget *parent) : QWidget(parent)
         {"msg102", QStringLiteral(" ainda está tocando. Aguarde-o parar.")},
         {"msg11", QStringLiteral("Deseja apagar o(s) arquivo(s) selecionado(s)?")},
         {"msg12", QStringLiteral("Deseja sair?")},
+        // Messages of the program's own beyond those above.
+        {"msg_rename_failed", QStringLiteral("Unable to rename file.")},
+        {"msg_delete_failed", QStringLiteral("Unable to delete file: %1")},
+        {"msg_remove_tab", QStringLiteral("Remove %1 ?")},
+        {"msg_no_time_folder", QStringLiteral("Please configure folder to times")},
         // The buttons and labels of the program's message boxes and of Qt's own dialogs
         // and edit menus; "&" marks the key that presses a button with Alt.
         {"msg_ok", QStringLiteral("OK")},

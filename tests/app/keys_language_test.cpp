@@ -240,6 +240,11 @@ TEST_F(KeysLanguageTest, SpanishReachesTheOtherWindowsMenusHeadersAndDialogs)
     for (const auto &[name, text] : spoken)
         EXPECT_EQ(form->findChild<QWidget *>(name)->accessibleName(), QString::fromUtf8(text)) << name;
 
+    // A message of the program's own, from the catalogue: no time folder is set.
+    form->findChild<QAbstractButton *>("bt_clock")->click();
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages.last(), QString::fromUtf8("Elija en la configuración la carpeta de las locuciones de la hora."));
+
     // The boxes and dialogs the program opens, with its real dialogs: a question, then a
     // Save as onto a file that is there, which asks before replacing it.
     // A main window closed by an earlier test ended the message loop, which ends any box at
