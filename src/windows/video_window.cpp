@@ -129,8 +129,11 @@ void Tform_video::build()
     trbBrightness = slider("trbBrightness", QStringLiteral("Brightness"), -100, 100);
     trbSaturation = slider("trbSaturation", QStringLiteral("Saturation"), -100, 100);
     trbHue = slider("trbHue", QStringLiteral("Hue"), 0, 360);
-    for (QSlider *s : {trbBrightness, trbSaturation, trbHue})
+    for (QSlider *s : {trbBrightness, trbSaturation, trbHue}) {
         s->setToolTip(QString());
+        // Longer captions in another language widen the window, not squeeze the sliders.
+        s->setMinimumWidth(100);
+    }
     auto reset = [this](const char *name, const QString &what) {
         auto *b = new QPushButton(QStringLiteral("Reset"), this);
         b->setObjectName(QString::fromLatin1(name));
