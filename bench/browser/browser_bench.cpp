@@ -42,6 +42,7 @@ public:
     {
         return {};
     }
+    QString folderName(const QString &, const QString &, QWidget *) override { return {}; }
 };
 
 // 10 top folders x 99 sub-folders (+ the 10 tops) = 1,000 folders, 100 files each.

@@ -4,6 +4,7 @@
 #include "audio/audio_channels.h"
 #include "windows/output_list.h"
 #include "i18n/message_catalogue.h"
+#include "i18n/standard_texts.h"
 #include "reports/log_viewer.h"
 #include "reports/spin_report_window.h"
 #include "windows/config_dialog.h"
@@ -45,6 +46,7 @@ void wireSoundCards(TFM_config &dialog, Engine &engine, AudioChannels &channels)
 void createSecondaryWindows(AppContext &ctx, const CueAudio &cue, TagServices *tags)
 {
     ctx.fm_msg = std::make_unique<Tfm_msg>();
+    new StandardTexts(*ctx.fm_msg); // Qt's own boxes and menus speak the catalogue's words from here on
     ctx.fm_sobre = std::make_unique<Tfm_sobre>();
     ctx.FM_config = std::make_unique<TFM_config>(cue.cfg, ctx.paths, ctx.dialogs);
     wireSoundCards(*ctx.FM_config, cue.engine, cue.channels);

@@ -10,6 +10,7 @@
 #include "studio_look.h"
 #include "tag_editor_wiring.h"
 #include "browser/browser_panel.h"
+#include "i18n/message_catalogue.h"
 #include "windows/tag_editor.h"
 
 #include <QApplication>
@@ -135,6 +136,9 @@ int runQuelvora(QApplication &app, const QString &scriptFile)
 
     auto main = std::make_unique<TMainForm>(ctx);
     createSecondaryWindows(ctx, {main->engine(), main->channels(), main->cfg, main.get(), main->shared()}, &main->tags());
+    dialogs.setCatalogue([catalogue = QPointer<Tfm_msg>(ctx.fm_msg.get())](const QString &key) {
+        return catalogue ? catalogue->text(key) : QString();
+    });
     wireTagEditor(*ctx.form_tag, *main->browserPanel()->list(), main->browser(), *main);
     mainWindow = main.get();
     dialogs.setMainWindow(main.get());

@@ -143,6 +143,7 @@ void TMainForm::createSubsystems()
     browser_->cueActive = [this] { return wall_->cueMode; };
     loader_ = std::make_unique<CartLoader>(*wall_, *channels_, *engine_, tags_, cfg, ctx_.dialogs);
     loader_->catalogue = browser_->catalogue;
+    favourites_->catalogue = browser_->catalogue;
     loader_->playerFileLabel = [this](int ch) { return (ch == 1 ? player1_ : player2_)->display.title; };
     loader_->ejectPlayer = [this](int ch) { (ch == 1 ? player1_ : player2_)->bt_ejectClick(); };
     loader_->loadNextPlayer = [this](int ch) { (ch == 1 ? player1_ : player2_)->carrega_nextplay(); };
@@ -184,6 +185,7 @@ void TMainForm::createClock()
     announcer_ = std::make_unique<TimeAnnouncer>(*engine_, *channels_, cfg, ctx_.clock, ctx_.dialogs, *tickerHC1_,
                                                  *tickerHC2_);
     connectTimeAnnouncer(*announcer_, *firing_, *sequencer_, *wall_, *channels_);
+    announcer_->catalogue = [this](const QString &key) { return ctx_.fm_msg ? ctx_.fm_msg->text(key) : QString(); };
     connect(Timer_HC1, &QTimer::timeout, this, [this] { announcer_->Timer_HC1Timer(); });
     connect(Timer_HC2, &QTimer::timeout, this, [this] { announcer_->Timer_HC2Timer(); });
     clockModel_ = std::make_unique<ClockDisplay>(cfg, ctx_.clock);
@@ -468,7 +470,7 @@ void TMainForm::wireConfigDialog()
     ConfigHooks &h = model.hooks;
     h.cartFontColourChanged = [this] { wall_->bt_mudacorfonte(); };
     h.cartColourChanged = [this] { wall_->bt_mudacorfundo(); };
-    h.loadLanguage = [this](const QString &) { applyLanguageFile(); }; // the model has set cfg.language
+    h.loadLanguage = [this](const QString &) { applyLanguageEverywhere(); }; // the model has set cfg.language
     h.showInfinity = [this](bool) {
         if (auto *view = findChild<SwitchesView *>())
             view->refresh();

@@ -35,6 +35,8 @@ class QHBoxLayout;
 
 namespace qv {
 
+struct LanguageEntry;
+
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
@@ -122,6 +124,8 @@ public:
     void config_serial();
     void ComPortCTSChange(); // looks at the CTS line while the port is open
     void applyLanguageFile(bool mainWindowToo = true);
+    // A file just chosen: every window of the program, shown or not.
+    void applyLanguageEverywhere();
     QLabel *ComLed1 = nullptr;
     QTimer *Timer_serial = nullptr;
 
@@ -149,10 +153,13 @@ private:
     void clickUnderPointer();
     void closeSerialPort();
     void watchDialogLanguage();
+    QList<LanguageEntry> languageEntries() const;
+    // The windows after the main window, the configuration dialog and the catalogue.
+    QList<QWidget *> otherWindows() const;
     class HotkeyFilter *hotkeys_ = nullptr;
     std::unique_ptr<class SerialLine> serialLine_;
     std::unique_ptr<class SerialTrigger> serial_;
-    QObject *dialogLanguageWatch_ = nullptr;
+    bool languageWatched_ = false;
 
     AppContext &ctx_;
     std::unique_ptr<Engine> engine_;

@@ -2,6 +2,7 @@
 // does with them, kept apart from its panels and its life.
 #include "main_form.h"
 
+#include "app/about_window.h"
 #include "carts/cart_wall_view.h"
 #include "carts/hotkey_filter.h"
 #include "carts/qt_serial_line.h"
@@ -9,7 +10,14 @@
 #include "controls/torv_par_button.h"
 #include "i18n/language_file.h"
 #include "i18n/message_catalogue.h"
+#include "reports/log_viewer.h"
+#include "reports/spin_report_window.h"
 #include "windows/config_dialog.h"
+#include "windows/cue_window.h"
+#include "windows/expand_panel.h"
+#include "windows/tag_editor.h"
+#include "windows/video_screen.h"
+#include "windows/video_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -24,24 +32,26 @@ namespace qv {
 
 namespace {
 
-// Runs `onActivate` each time the watched window becomes active.
+// Runs `onActivate` each time a watched window becomes active, and with `onShow` also each
+// time one is shown (a window shown inside another is never activated itself).
 class ActivationWatch : public QObject {
 public:
-    ActivationWatch(std::function<void()> onActivate, QObject *parent)
-        : QObject(parent), onActivate_(std::move(onActivate))
+    ActivationWatch(std::function<void(QWidget *)> onActivate, QObject *parent, bool onShow = false)
+        : QObject(parent), onActivate_(std::move(onActivate)), onShow_(onShow)
     {
     }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::WindowActivate)
-            onActivate_();
+        if (event->type() == QEvent::WindowActivate || (onShow_ && event->type() == QEvent::Show))
+            onActivate_(static_cast<QWidget *>(watched));
         return false;
     }
 
 private:
-    std::function<void()> onActivate_;
+    std::function<void(QWidget *)> onActivate_;
+    bool onShow_;
 };
 
 void clickButton(QWidget *root, const QString &name)
@@ -174,10 +184,14 @@ void TMainForm::closeSerialPort()
     Timer_serial->stop();
 }
 
+QList<LanguageEntry> TMainForm::languageEntries() const
+{
+    return readLanguageFile(findLanguageFile(cfg.language, ctx_.paths.programFolder));
+}
+
 void TMainForm::applyLanguageFile(bool mainWindowToo)
 {
-    const QList<LanguageEntry> entries =
-        readLanguageFile(findLanguageFile(cfg.language, ctx_.paths.programFolder));
+    const QList<LanguageEntry> entries = languageEntries();
     if (mainWindowToo)
         applyLanguage(this, entries);
     if (ctx_.FM_config)
@@ -186,12 +200,39 @@ void TMainForm::applyLanguageFile(bool mainWindowToo)
         applyLanguage(ctx_.fm_msg.get(), entries);
 }
 
+QList<QWidget *> TMainForm::otherWindows() const
+{
+    const QList<QWidget *> all{ctx_.fm_sobre.get(), ctx_.fm_log.get(), ctx_.fm_cue.get(), ctx_.Tela.get(),
+                               ctx_.fm_report.get(), ctx_.form_video.get(), ctx_.form_tag.get(), ctx_.Form_ajuste.get()};
+    QList<QWidget *> windows;
+    for (QWidget *w : all)
+        if (w)
+            windows << w;
+    return windows;
+}
+
+void TMainForm::applyLanguageEverywhere()
+{
+    applyLanguageFile();
+    const QList<LanguageEntry> entries = languageEntries();
+    for (QWidget *w : otherWindows())
+        applyLanguage(w, entries);
+}
+
 void TMainForm::watchDialogLanguage()
 {
-    if (!ctx_.FM_config || dialogLanguageWatch_)
+    if (languageWatched_)
         return;
-    dialogLanguageWatch_ = new ActivationWatch([this] { applyLanguageFile(false); }, this);
-    ctx_.FM_config->installEventFilter(dialogLanguageWatch_);
+    languageWatched_ = true;
+    if (ctx_.FM_config) {
+        auto *dialog = new ActivationWatch([this](QWidget *) { applyLanguageFile(false); }, this);
+        ctx_.FM_config->installEventFilter(dialog);
+    }
+    // The other windows take the file as they open and as they come to the front, so one
+    // chosen while they were hidden reaches them too.
+    auto *others = new ActivationWatch([this](QWidget *w) { applyLanguage(w, languageEntries()); }, this, true);
+    for (QWidget *w : otherWindows())
+        w->installEventFilter(others);
 }
 
 } // namespace qv

@@ -323,6 +323,7 @@ void TMainForm::placeBrowser(QWidget *column)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(part);
     }
+    browser_->pickFolder = [this](const QString &start) { return ctx_.dialogs.folderName(QString(), start); };
     FileListView *list = browserPanel_->list();
     loader_->deselectFocusedRow = [list] { list->deselect(list->focusedRow()); };
     connect(browserPanel_, &BrowserPanel::copyClicked, this,

@@ -2,7 +2,9 @@
 
 #include "controls/owned_window.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFileInfo>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -117,24 +119,76 @@ QString qtFilter(const QString &filter)
 bool QtOperatorDialogs::chooseColour(qint32 initial, qint32 *chosen, QWidget *owner)
 {
     const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
-    const QColor c = QColorDialog::getColor(initial < 0 ? QColor(240, 240, 240) : start, parentFor(owner));
+    const QString title = catalogue_ ? catalogue_(QStringLiteral("msg_colour")) : QString();
+    const QColor c = QColorDialog::getColor(initial < 0 ? QColor(240, 240, 240) : start, parentFor(owner),
+                                            title.isEmpty() ? QStringLiteral("Choose a colour") : title,
+                                            QColorDialog::DontUseNativeDialog);
     if (!c.isValid())
         return false;
     *chosen = c.red() | (c.green() << 8) | (c.blue() << 16);
     return true;
 }
 
+QString QtOperatorDialogs::replaceQuestion(const QString &path) const
+{
+    QString text = catalogue_ ? catalogue_(QStringLiteral("msg_replace")) : QString();
+    if (text.isEmpty())
+        text = QStringLiteral("%1 already exists.\nDo you want to replace it?");
+    return text.arg(QFileInfo(path).fileName());
+}
+
+namespace {
+
+// Qt's own dialog, whatever the desktop offers: its texts come from the language file (the
+// desktop's dialog would speak the desktop's language, not the one chosen for the studio).
+QString runFileDialog(QFileDialog &dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+} // namespace
+
 QString QtOperatorDialogs::openFileName(const QString &title, const QString &folder, const QString &filter,
                                         QWidget *owner)
 {
-    return QFileDialog::getOpenFileName(parentFor(owner), title, folder, qtFilter(filter));
+    if (mode_ == Mode::Ending)
+        return {};
+    QFileDialog dialog(parentFor(owner), title, folder, qtFilter(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(dialog);
 }
 
 QString QtOperatorDialogs::saveFileName(const QString &title, const QString &folder, const QString &proposedName,
                                         const QString &filter, QWidget *owner)
 {
-    return QFileDialog::getSaveFileName(parentFor(owner), title, QDir(folder).filePath(proposedName),
-                                        qtFilter(filter));
+    if (mode_ == Mode::Ending)
+        return {};
+    QFileDialog dialog(parentFor(owner), title, QDir(folder).filePath(proposedName), qtFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The question about a file that is there is ours, so that it comes in the language file's words.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    for (;;) {
+        const QString path = runFileDialog(dialog);
+        if (path.isEmpty() || !QFileInfo::exists(path) || question(replaceQuestion(path), &dialog))
+            return path;
+    }
+}
+
+QString QtOperatorDialogs::folderName(const QString &title, const QString &start, QWidget *owner)
+{
+    if (mode_ == Mode::Ending)
+        return {};
+    QString caption = title;
+    if (caption.isEmpty() && catalogue_)
+        caption = catalogue_(QStringLiteral("msg_choose_folder"));
+    QFileDialog dialog(parentFor(owner), caption, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return runFileDialog(dialog);
 }
 
 } // namespace qv

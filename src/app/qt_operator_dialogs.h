@@ -3,6 +3,7 @@
 #include "notice_queue.h"
 
 #include <QPointer>
+#include <functional>
 
 namespace qv {
 
@@ -34,8 +35,14 @@ public:
                          QWidget *owner = nullptr) override;
     QString saveFileName(const QString &title, const QString &folder, const QString &proposedName,
                          const QString &filter, QWidget *owner = nullptr) override;
+    QString folderName(const QString &title, const QString &start, QWidget *owner = nullptr) override;
+
+    // The message catalogue's texts by label name ("msg_replace"); set once the catalogue
+    // exists. The buttons of the boxes take theirs as they open (StandardTexts).
+    void setCatalogue(std::function<QString(const QString &key)> catalogue) { catalogue_ = std::move(catalogue); }
 
 private:
+    QString replaceQuestion(const QString &path) const;
     void show(QMessageBox::Icon icon, const QString &caption, const QString &text);
     // The window a dialog opens above: the owner asked for, else the main window; of
     // these only one on screen (the first run's configuration comes before the main window).
@@ -44,6 +51,7 @@ private:
     Mode mode_ = Mode::Blocking;
     NoticeQueue notices_;
     QPointer<QWidget> mainWindow_;
+    std::function<QString(const QString &key)> catalogue_;
 };
 
 } // namespace qv

@@ -3,6 +3,7 @@
 #include "browser/favourites_view.h"
 #include "browser/file_list_view.h"
 #include "core/drag_mime.h"
+#include "i18n/named_text.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -12,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,18 +27,26 @@ namespace qv {
 
 namespace {
 
-const QString kOtherFolder = QStringLiteral("Other folder…");
-
-QToolButton *iconButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &hint,
-                        const QString &accessible)
+// An icon says nothing to a screen reader: such a button is named by its tip, and a language
+// file renames it with the tip.
+QToolButton *iconButton(QWidget *parent, const char *name, QStyle::StandardPixmap icon, const QString &hint)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setIcon(parent->style()->standardIcon(icon));
     b->setToolTip(hint);
-    b->setAccessibleName(accessible);
+    b->setAccessibleName(hint);
     b->setAutoRaise(true);
     return b;
+}
+
+// A control named by its tip (see iconButton).
+template <class W>
+W *tipNamed(W *w, const QString &hint)
+{
+    w->setToolTip(hint);
+    w->setAccessibleName(hint);
+    return w;
 }
 
 // Drags the folder shown onto a favourite tab.
@@ -49,7 +57,7 @@ public:
         setObjectName(QStringLiteral("bt_dragfolder"));
         setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
         setToolTip(tr("Drag this folder onto a favourite tab"));
-        setAccessibleName(tr("Current folder, drag onto a favourite tab"));
+        setAccessibleName(toolTip());
         setAutoRaise(true);
     }
 
@@ -93,16 +101,21 @@ BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *pare
     folderColumn->addLayout(folderLayout);
     folderLayout->setContentsMargins(0, 0, 0, 0);
     folderLayout->setSpacing(2);
-    files_ = iconButton(folderRow_, "bt_files", QStyle::SP_DirHomeIcon, QStringLiteral("Mostra pasta de arquivos/scripts"),
-                        tr("Scripts folder and back"));
+    files_ = iconButton(folderRow_, "bt_files", QStyle::SP_DirHomeIcon, QStringLiteral("Mostra pasta de arquivos/scripts"));
     files_->setCheckable(true);
     combo_ = new QComboBox(folderRow_);
     combo_->setObjectName(QStringLiteral("DirectoryListBox1"));
     combo_->setAccessibleName(tr("Folder"));
+    // The picker's entry at the foot of the list, under a name a language file reaches.
+    otherFolder_ = new NamedText("tx_other_folder", QStringLiteral("Other folder…"), combo_);
+    connect(otherFolder_, &NamedText::textChanged, this, [this](const QString &text) {
+        if (combo_->count() > 0)
+            combo_->setItemText(combo_->count() - 1, text);
+    });
     combo_->setMaxVisibleItems(20);
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo_->setMinimumContentsLength(10);
-    auto *refresh = iconButton(folderRow_, "bt_refresh", QStyle::SP_BrowserReload, QStringLiteral("refresh"), tr("Refresh the list"));
+    auto *refresh = iconButton(folderRow_, "bt_refresh", QStyle::SP_BrowserReload, QStringLiteral("refresh"));
     // The folder shown, to drag onto a favourite tab.
     auto *dragFolder = new FolderDragHandle(browser, folderRow_);
     folderLayout->addWidget(dragFolder);
@@ -121,31 +134,24 @@ BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *pare
     filter_->setPlaceholderText(tr("filter"));
     filter_->setClearButtonEnabled(true);
     // The box's own clear button shows an icon only.
-    for (QToolButton *clear : filter_->findChildren<QToolButton *>())
-        clear->setAccessibleName(tr("Clear the filter"));
-    auto *all = new QPushButton(QStringLiteral("Tudo"), filterRow_);
+    for (QToolButton *clear : filter_->findChildren<QToolButton *>()) {
+        clear->setObjectName(QStringLiteral("bt_clear_filter"));
+        tipNamed(clear, tr("Clear the filter"));
+    }
+    auto *all = tipNamed(new QPushButton(QStringLiteral("Tudo"), filterRow_), QStringLiteral("Mostra todos os arquivos"));
     all->setObjectName(QStringLiteral("bt_showall"));
-    all->setToolTip(QStringLiteral("Mostra todos os arquivos"));
-    all->setAccessibleName(tr("Show all files"));
-    auto *today = new QPushButton(QStringLiteral("Hoje"), filterRow_);
+    auto *today = tipNamed(new QPushButton(QStringLiteral("Hoje"), filterRow_), QStringLiteral("Mostra os arquivos de hoje (mmdd...)"));
     today->setObjectName(QStringLiteral("bt_today"));
-    today->setToolTip(QStringLiteral("Mostra os arquivos de hoje (mmdd...)"));
-    today->setAccessibleName(tr("Show today's files"));
-    sub_ = new QCheckBox(QStringLiteral("Sub"), filterRow_);
+    sub_ = tipNamed(new QCheckBox(QStringLiteral("Sub"), filterRow_), tr("Include sub-folders"));
     sub_->setObjectName(QStringLiteral("ck_sub"));
-    sub_->setAccessibleName(tr("Include sub-folders"));
-    duration_ = new QCheckBox(QStringLiteral("Duration"), filterRow_);
+    duration_ = tipNamed(new QCheckBox(QStringLiteral("Duration"), filterRow_), QStringLiteral("Read all audio durations (slow)"));
     duration_->setObjectName(QStringLiteral("ck_duration"));
-    duration_->setToolTip(QStringLiteral("Read all audio durations (slow)"));
-    duration_->setAccessibleName(tr("Read durations"));
-    count_ = new QLabel(QStringLiteral("0"), filterRow_);
+    count_ = tipNamed(new QLabel(QStringLiteral("0"), filterRow_), tr("Files found"));
     count_->setObjectName(QStringLiteral("lblNumberFound"));
-    count_->setAccessibleName(tr("Files found"));
     count_->setMinimumWidth(48);
     count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    copy_ = new QPushButton(tr("Copy"), filterRow_);
+    copy_ = tipNamed(new QPushButton(tr("Copy"), filterRow_), tr("Copy the selected files into the carts"));
     copy_->setObjectName(QStringLiteral("bt_copy"));
-    copy_->setAccessibleName(tr("Copy the selected files into the carts"));
     copy_->setEnabled(false);
     filterLayout->addWidget(filter_, 1);
     filterLayout->addWidget(all);
@@ -160,14 +166,14 @@ BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *pare
     auto *fontColumn = new QVBoxLayout(fontSpin);
     fontColumn->setContentsMargins(0, 0, 0, 0);
     fontColumn->setSpacing(0);
-    auto *fontUp = new QToolButton(fontSpin);
+    auto *fontUp = tipNamed(new QToolButton(fontSpin), tr("Larger file list font"));
+    fontUp->setObjectName(QStringLiteral("bt_fontlist_up"));
     fontUp->setArrowType(Qt::UpArrow);
     fontUp->setFixedSize(18, 11);
-    fontUp->setAccessibleName(tr("Larger file list font"));
-    auto *fontDown = new QToolButton(fontSpin);
+    auto *fontDown = tipNamed(new QToolButton(fontSpin), tr("Smaller file list font"));
+    fontDown->setObjectName(QStringLiteral("bt_fontlist_down"));
     fontDown->setArrowType(Qt::DownArrow);
     fontDown->setFixedSize(18, 11);
-    fontDown->setAccessibleName(tr("Smaller file list font"));
     fontColumn->addWidget(fontUp);
     fontColumn->addWidget(fontDown);
     filterLayout->addWidget(fontSpin);
@@ -182,6 +188,10 @@ BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *pare
     auto *tabColumn = new QWidget(listArea_);
     tabColumn->setObjectName(QStringLiteral("TabSet1"));
     tabColumn->setAccessibleName(tr("Filter by first letter"));
+    // What a screen reader calls the letter tabs, under names a language file reaches.
+    auto *allLetters = new NamedText("tx_all_letters", tr("All letters"), tabColumn);
+    auto *noLetter = new NamedText("tx_no_letter", tr("No letter"), tabColumn);
+    auto *letter = new NamedText("tx_letter", tr("Letter %1"), tabColumn);
     auto *tabLayout = new QVBoxLayout(tabColumn);
     tabLayout->setContentsMargins(0, 0, 0, 0);
     tabLayout->setSpacing(0);
@@ -200,7 +210,12 @@ BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *pare
         t->setAutoRaise(true);
         t->setFixedWidth(22);
         t->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
-        t->setAccessibleName(l == QLatin1String("*") ? tr("All letters") : l.isEmpty() ? tr("No letter") : tr("Letter %1").arg(l));
+        auto name = [l, allLetters, noLetter, letter] {
+            return l == QLatin1String("*") ? allLetters->text() : l.isEmpty() ? noLetter->text() : letter->text().arg(l);
+        };
+        t->setAccessibleName(name());
+        for (NamedText *n : {allLetters, noLetter, letter})
+            connect(n, &NamedText::textChanged, t, [t, name] { t->setAccessibleName(name()); });
         tabs_->addButton(t);
         tabLayout->addWidget(t, 1);
         connect(t, &QToolButton::clicked, this, [this, l] { browser_.TabSet1Change(l); });
@@ -243,10 +258,6 @@ BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *pare
     connect(&browser, &FileBrowser::copyEnabled, copy_, &QPushButton::setEnabled);
     connect(list_, &FileListView::selectionEmptied, copy_, [this](bool empty) { copy_->setEnabled(!empty); });
 
-    browser.pickFolder = [parentWidget](const QString &start) {
-        return QFileDialog::getExistingDirectory(parentWidget, tr("Folder"), start);
-    };
-
     seconds_ = new QTimer(this);
     seconds_->setObjectName(QStringLiteral("browserSeconds"));
     seconds_->setInterval(1000);
@@ -273,7 +284,7 @@ void BrowserPanel::fillFolderCombo(const QString &folder)
         if (!p.isEmpty() && QFileInfo(p).isDir())
             combo_->addItem(dirIcon, QStandardPaths::displayName(loc), p);
     }
-    combo_->addItem(kOtherFolder, QString());
+    combo_->addItem(otherFolder_->text(), QString());
     combo_->setCurrentIndex(std::max(current, 0));
     combo_->setToolTip(folder);
 }

@@ -54,6 +54,7 @@ private:
     QToolButton *files_ = nullptr;
     QButtonGroup *tabs_ = nullptr;
     QTimer *seconds_ = nullptr;
+    class NamedText *otherFolder_ = nullptr;
 };
 
 } // namespace qv

@@ -82,7 +82,8 @@ void Favourites::VrUpDown1DownClick()
         return;
     const Tab &last = tabs_.back();
     if (!last.hint.isEmpty()) {
-        if (!dialogs_.question(QStringLiteral("Remove ") + last.caption + QStringLiteral(" ?")))
+        const QString text = catalogue ? catalogue(QStringLiteral("msg_remove_tab")) : QString();
+        if (!dialogs_.question((text.isEmpty() ? QStringLiteral("Remove %1 ?") : text).arg(last.caption)))
             return;
         if (!settingsFile_.isEmpty())
             IniFile(settingsFile_).deleteKey(kSection, QStringLiteral("favorite_%1").arg(count));

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 
 #include <QObject>
+#include <functional>
 #include <vector>
 
 namespace qv {
@@ -32,6 +33,8 @@ public:
     void setActive(int index);
     int fontSize() const { return cfg_.favorites_fontsize; }
     bool clearArmed = false;
+    // Message texts by catalogue label (msg_remove_tab); none: the designed English.
+    std::function<QString(const QString &key)> catalogue;
 
     // Reads the tabs from the settings as loaded at start.
     void load();

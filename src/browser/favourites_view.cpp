@@ -2,6 +2,7 @@
 
 #include "browser/file_row_mime.h"
 #include "core/drag_mime.h"
+#include "i18n/named_text.h"
 
 #include <QDropEvent>
 #include <QHBoxLayout>
@@ -19,6 +20,22 @@ FavouriteTabBar::FavouriteTabBar(Favourites &favourites, FileBrowser &browser, Q
 {
     setObjectName(QStringLiteral("AdvPageControl1"));
     setAccessibleName(tr("Favourite folders"));
+    // What a screen reader calls a tab, under names a language file reaches.
+    freeTab_ = new NamedText("tx_favourite_free", tr("Favourite %1, free"), this);
+    usedTab_ = new NamedText("tx_favourite", tr("Favourite %1: %2"), this);
+    connect(freeTab_, &NamedText::textChanged, this, &FavouriteTabBar::refresh);
+    connect(usedTab_, &NamedText::textChanged, this, &FavouriteTabBar::refresh);
+    // The menu's entries live as long as the tabs, so that a language file renames them.
+    clearAction_ = new QAction(tr("Clear"), this);
+    clearAction_->setObjectName(QStringLiteral("Clear_item_tabset"));
+    clearAction_->setCheckable(true);
+    connect(clearAction_, &QAction::toggled, this, [this](bool on) { favourites_.clearArmed = on; });
+    fontUp_ = new QAction(tr("Font +"), this);
+    fontUp_->setObjectName(QStringLiteral("Font_maior_tabsheet"));
+    connect(fontUp_, &QAction::triggered, &favourites_, &Favourites::Font_maior_tabsheetClick);
+    fontDown_ = new QAction(tr("Font -"), this);
+    fontDown_->setObjectName(QStringLiteral("Font_menor_tabsheet"));
+    connect(fontDown_, &QAction::triggered, &favourites_, &Favourites::Font_menor_tabsheetClick);
     setAcceptDrops(true);
     setExpanding(false);
     setUsesScrollButtons(true);
@@ -45,8 +62,8 @@ void FavouriteTabBar::refresh()
     for (int i = 0; i < count(); ++i) {
         setTabText(i, tabs[size_t(i)].caption);
         setTabToolTip(i, tabs[size_t(i)].hint);
-        setAccessibleTabName(i, tabs[size_t(i)].hint.isEmpty() ? tr("Favourite %1, free").arg(i + 1)
-                                                                 : tr("Favourite %1: %2").arg(i + 1).arg(tabs[size_t(i)].hint));
+        setAccessibleTabName(i, tabs[size_t(i)].hint.isEmpty() ? freeTab_->text().arg(i + 1)
+                                                                 : usedTab_->text().arg(i + 1).arg(tabs[size_t(i)].hint));
     }
     QFont f(QStringLiteral("Verdana"));
     f.setPointSize(favourites_.fontSize());
@@ -127,12 +144,8 @@ void FavouriteTabBar::showMenu(const QPoint &globalPos)
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("PopupMenu_tabsheet"));
     menu.setAccessibleName(tr("Favourite folders menu"));
-    QAction *clear = menu.addAction(tr("Clear"));
-    clear->setCheckable(true);
-    clear->setChecked(favourites_.clearArmed);
-    connect(clear, &QAction::toggled, this, [this](bool on) { favourites_.clearArmed = on; });
-    menu.addAction(tr("Font +"), &favourites_, &Favourites::Font_maior_tabsheetClick);
-    menu.addAction(tr("Font -"), &favourites_, &Favourites::Font_menor_tabsheetClick);
+    clearAction_->setChecked(favourites_.clearArmed);
+    menu.addActions({clearAction_, fontUp_, fontDown_});
     menu.exec(globalPos);
 }
 
@@ -148,13 +161,18 @@ QWidget *makeFavouritesRow(Favourites &favourites, FileBrowser &browser, QWidget
     auto *v = new QVBoxLayout(updown);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
+    // Arrows say nothing to a screen reader: named by their tips, which a language file renames.
     auto *up = new QToolButton(updown);
+    up->setObjectName(QStringLiteral("bt_favourite_add"));
     up->setArrowType(Qt::UpArrow);
-    up->setAccessibleName(QObject::tr("Add a favourite tab"));
+    up->setToolTip(QObject::tr("Add a favourite tab"));
+    up->setAccessibleName(up->toolTip());
     up->setFixedSize(18, 11);
     auto *down = new QToolButton(updown);
+    down->setObjectName(QStringLiteral("bt_favourite_remove"));
     down->setArrowType(Qt::DownArrow);
-    down->setAccessibleName(QObject::tr("Remove the last favourite tab"));
+    down->setToolTip(QObject::tr("Remove the last favourite tab"));
+    down->setAccessibleName(down->toolTip());
     down->setFixedSize(18, 11);
     v->addWidget(up);
     v->addWidget(down);

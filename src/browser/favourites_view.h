@@ -5,7 +5,11 @@
 
 #include <QTabBar>
 
+class QAction;
+
 namespace qv {
+
+class NamedText;
 
 class FavouriteTabBar : public QTabBar {
     Q_OBJECT
@@ -28,6 +32,8 @@ private:
     Favourites &favourites_;
     FileBrowser &browser_;
     bool refreshing_ = false;
+    NamedText *freeTab_ = nullptr, *usedTab_ = nullptr;
+    QAction *clearAction_ = nullptr, *fontUp_ = nullptr, *fontDown_ = nullptr;
 };
 
 // The tabs and the up/down button in one row.

@@ -472,14 +472,20 @@ bool FileBrowser::renameRow(int row, const QString &newName)
         model_.setName(row, name);
         return true;
     case RenameOutcome::LeftIntermediate:
-        dialogs_.error(QStringLiteral("Unable to rename file."));
+        dialogs_.error(message("msg_rename_failed", QStringLiteral("Unable to rename file.")));
         model_.setName(row, u'x' + name);
         return false;
     case RenameOutcome::Refused:
         break;
     }
-    dialogs_.error(QStringLiteral("Unable to rename file."));
+    dialogs_.error(message("msg_rename_failed", QStringLiteral("Unable to rename file.")));
     return false;
+}
+
+QString FileBrowser::message(const char *key, const QString &fallback) const
+{
+    const QString text = catalogue ? catalogue(QString::fromLatin1(key)) : QString();
+    return text.isEmpty() ? fallback : text;
 }
 
 void FileBrowser::deleteRows(const std::vector<int> &rows)
@@ -500,7 +506,7 @@ void FileBrowser::deleteRows(const std::vector<int> &rows)
             continue;
         if (QFileInfo::exists(path) && QFile::remove(path))
             continue;
-        dialogs_.error(QStringLiteral("Unable to delete file: ") + path);
+        dialogs_.error(message("msg_delete_failed", QStringLiteral("Unable to delete file: %1")).arg(path));
         return;
     }
     refresh_file_list();

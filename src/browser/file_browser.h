@@ -31,7 +31,7 @@ public:
     const FileListModel &model() const { return model_; }
 
     // --- hooks set by the window ---
-    std::function<QString(const QString &key)> catalogue;      // message texts (msg11)
+    std::function<QString(const QString &key)> catalogue;      // message texts (msg11, msg_rename_failed, ...)
     std::function<QString(const QString &start)> pickFolder;    // folder picker; empty when cancelled
     std::function<bool()> cueActive;                            // the cue tool is on
     std::function<void(const QString &path)> cueFile;           // hand a file to the cue player
@@ -105,6 +105,8 @@ signals:
     void stateChanged();
 
 private:
+    // The catalogue's text for `key`, or `fallback` without one.
+    QString message(const char *key, const QString &fallback) const;
     void startScan();
     void scanDone(int generation, std::vector<int> order);
     void startSort(int column, bool ascending);

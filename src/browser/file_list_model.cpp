@@ -94,12 +94,22 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
     if (section < 0 || section >= kListColumns)
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromLatin1(captions[section]);
+        return section < headerTexts_.size() && !headerTexts_[section].isEmpty() ? headerTexts_[section]
+                                                                                 : QString::fromLatin1(captions[section]);
     if (role == Qt::ToolTipRole && section == kListSize)
-        return QStringLiteral("Duration sort may take time the first time, click again or press ESC to abort the sort.");
+        return !sizeHint_.isEmpty()
+                   ? sizeHint_
+                   : QStringLiteral("Duration sort may take time the first time, click again or press ESC to abort the sort.");
     if (role == Qt::TextAlignmentRole && section >= kListSize)
         return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
     return {};
+}
+
+void FileListModel::setHeaderTexts(const QStringList &captions, const QString &sizeHint)
+{
+    headerTexts_ = captions;
+    sizeHint_ = sizeHint;
+    emit headerDataChanged(Qt::Horizontal, 0, kListColumns - 1);
 }
 
 Qt::ItemFlags FileListModel::flags(const QModelIndex &index) const

@@ -33,6 +33,9 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // The column captions and the Size column's hint in the operator's language; an empty
+    // text leaves the designed one.
+    void setHeaderTexts(const QStringList &captions, const QString &sizeHint);
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
@@ -73,6 +76,8 @@ private:
     bool readDurations_ = false;
     bool showDirectory_ = false;
     int generation_ = 0;
+    QStringList headerTexts_;
+    QString sizeHint_;
 };
 
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "browser/file_row_mime.h"
 #include "core/drag_mime.h"
+#include "i18n/named_text.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -39,7 +40,33 @@ FileListView::FileListView(FileBrowser &browser, AppSettings &cfg, QWidget *pare
 {
     setObjectName(QStringLiteral("vst_filelistbox"));
     setAccessibleName(tr("File list"));
-    setAccessibleDescription(tr("Enter copies the selected files into the carts, F2 renames, Delete deletes."));
+    // Texts that belong to no control of their own, under names a language file reaches:
+    // the keys the list answers to (what a screen reader adds to its name) and the headers.
+    auto *keys = new NamedText("tx_list_keys", tr("Enter copies the selected files into the carts, F2 renames, Delete deletes."), this);
+    setAccessibleDescription(keys->text());
+    connect(keys, &NamedText::textChanged, this, &QWidget::setAccessibleDescription);
+    const std::pair<const char *, const char *> headers[] = {
+        {"hd_name", "Name"}, {"hd_duration", "Duration"}, {"hd_size", "Size (kB)"}, {"hd_date", "Date Modified"},
+        {"hd_directory", "Directory"},
+        {"hd_size_hint", "Duration sort may take time the first time, click again or press ESC to abort the sort."}};
+    for (const auto &[name, text] : headers) {
+        auto *t = new NamedText(name, QString::fromLatin1(text), this);
+        connect(t, &NamedText::textChanged, this, &FileListView::showHeaderTexts);
+    }
+    // The menu's entries live as long as the list, so that a language file renames them.
+    const std::pair<const char *, QString> entries[] = {
+        {"rename_listbox", tr("Rename")}, {"Mp3Tag1_listbox", tr("Mp3 Tag")}, {"Font_maior_listbox", tr("Font +")},
+        {"Font_menor_listbox", tr("Font -")}, {"delete_listbox", tr("Delete")}};
+    for (const auto &[name, text] : entries) {
+        auto *a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        menuActions_.push_back(a);
+    }
+    connect(menuActions_[0], &QAction::triggered, this, &FileListView::rename_listboxClick);
+    connect(menuActions_[1], &QAction::triggered, this, &FileListView::Mp3Tag1_listboxClick);
+    connect(menuActions_[2], &QAction::triggered, this, &FileListView::Font_maior_listboxClick);
+    connect(menuActions_[3], &QAction::triggered, this, &FileListView::Font_menor_listboxClick);
+    connect(menuActions_[4], &QAction::triggered, this, &FileListView::delete_listboxClick);
     setModel(&browser.model());
     setRootIsDecorated(false);
     setUniformRowHeights(true);
@@ -311,6 +338,16 @@ void FileListView::delete_listboxClick()
     browser_.deleteRows(selectedRows());
 }
 
+void FileListView::showHeaderTexts()
+{
+    auto text = [this](const char *name) {
+        const auto *t = findChild<NamedText *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+        return t ? t->text() : QString();
+    };
+    browser_.model().setHeaderTexts(
+        {text("hd_name"), text("hd_duration"), text("hd_size"), text("hd_date"), text("hd_directory")}, text("hd_size_hint"));
+}
+
 void FileListView::contextMenuEvent(QContextMenuEvent *event)
 {
     // A right click selects the row under it first.
@@ -320,14 +357,10 @@ void FileListView::contextMenuEvent(QContextMenuEvent *event)
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("PopupMenu_listbox"));
     menu.setAccessibleName(tr("File list menu"));
-    menu.addAction(tr("Rename"), this, &FileListView::rename_listboxClick);
-    QAction *tag = menu.addAction(tr("Mp3 Tag"), this, &FileListView::Mp3Tag1_listboxClick);
-    tag->setObjectName(QStringLiteral("Mp3Tag1_listbox"));
-    tag->setEnabled(bool(openTagEditor));
-    menu.addAction(tr("Font +"), this, &FileListView::Font_maior_listboxClick);
-    menu.addAction(tr("Font -"), this, &FileListView::Font_menor_listboxClick);
+    menuActions_[1]->setEnabled(bool(openTagEditor));
+    menu.addActions({menuActions_[0], menuActions_[1], menuActions_[2], menuActions_[3]});
     menu.addSeparator();
-    menu.addAction(tr("Delete"), this, &FileListView::delete_listboxClick);
+    menu.addAction(menuActions_[4]);
     menu.exec(event->globalPos());
 }
 

@@ -7,7 +7,9 @@
 #include <QTreeView>
 
 #include <functional>
+#include <vector>
 
+class QAction;
 class QMimeData;
 
 namespace qv {
@@ -55,6 +57,8 @@ private:
     // The saved widths of the first four columns, each within its range and, once the list
     // has a width, within the list.
     void applyStoredWidths(int treeWidth);
+    void showHeaderTexts();
+    std::vector<QAction *> menuActions_;
     void showSortMark(int column, bool ascending);
 
     FileBrowser &browser_;

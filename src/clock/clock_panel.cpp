@@ -86,7 +86,7 @@ ClockPanel::ClockPanel(ClockDisplay &model, IClock &clock, QWidget *parent) : QW
     bt_change_clock_->setAutoRaise(true);
     bt_change_clock_->setToolTip(tr("Switch between the LED clock and the text clock"));
     bt_change_clock_->setAccessibleName(tr("Switch clock"));
-    bt_change_clock_->setAccessibleDescription(tr("Switch between the LED clock and the text clock"));
+    // Its tip, in the language last applied, is what a screen reader gives as the description.
     QPalette bp = bt_change_clock_->palette();
     bp.setColor(QPalette::ButtonText, Qt::white);
     bt_change_clock_->setPalette(bp);

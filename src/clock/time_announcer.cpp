@@ -29,7 +29,8 @@ void TimeAnnouncer::bt_clockClick()
     // Carts and AUTO look at the folder themselves and pass over a time entry without it,
     // so only the operator's button ever gets this message.
     if (cfg_.pasta_time.isEmpty()) {
-        dialogs_.message(QStringLiteral("Please configure folder to times"));
+        const QString text = catalogue ? catalogue(QStringLiteral("msg_no_time_folder")) : QString();
+        dialogs_.message(text.isEmpty() ? QStringLiteral("Please configure folder to times") : text);
         return;
     }
     // One voice at a time: a new start ends the announcement still speaking, whose end

@@ -30,6 +30,8 @@ public:
         std::function<bool()> playersEmpty;      // neither channel 1 nor channel 2 holds a stream
         std::function<void()> continueSequence;  // the sequence goes on on channel 1
     } hooks;
+    // Message texts by catalogue label (msg_no_time_folder); none: the designed English.
+    std::function<QString(const QString &key)> catalogue;
 
     // The clock button, a time entry fired from the wall, or AUTO meeting one.
     void bt_clockClick();

@@ -47,6 +47,8 @@ public:
                                  QWidget *owner = nullptr) = 0;
     virtual QString saveFileName(const QString &title, const QString &folder, const QString &proposedName,
                                  const QString &filter, QWidget *owner = nullptr) = 0;
+    // A folder picker starting at `start`; an empty text when cancelled.
+    virtual QString folderName(const QString &title, const QString &start, QWidget *owner = nullptr) = 0;
 };
 
 } // namespace qv

@@ -7,11 +7,23 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLabel>
+#include <QMap>
 #include <QMetaProperty>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QWidget>
 
 namespace qv {
+
+QString spokenText(const QString &caption)
+{
+    QString s = caption;
+    s.replace(u'\n', u' ');
+    s = s.trimmed();
+    if (s.endsWith(u':'))
+        s.chop(1);
+    return s.trimmed();
+}
 
 namespace {
 
@@ -36,30 +48,78 @@ QMetaProperty textProperty(const QObject *obj, const char *name)
     return p;
 }
 
-bool writeText(QObject *obj, const char *name, const QString &text)
+// Writes a text property; `old` receives what it held before.
+bool writeText(QObject *obj, const char *name, const QString &text, QString *old = nullptr)
 {
     const QMetaProperty p = textProperty(obj, name);
-    return p.isValid() && p.write(obj, text);
+    if (!p.isValid())
+        return false;
+    if (old)
+        *old = p.read(obj).toString();
+    return p.write(obj, text);
+}
+
+// A control that a screen reader names by its caption or its hint keeps being named by it
+// in the new language; a name of its own (a cart's state, say) is left alone.
+void followSpokenName(QObject *obj, const QString &oldText, const QString &newText)
+{
+    auto *w = qobject_cast<QWidget *>(obj);
+    if (!w || w->accessibleName().isEmpty() || oldText.isEmpty())
+        return;
+    if (spokenText(w->accessibleName()).compare(spokenText(oldText), Qt::CaseInsensitive) == 0)
+        w->setAccessibleName(spokenText(newText));
 }
 
 // A control's caption: its own text or title; for an edit or a list, the label that
-// names it (its buddy); a window's title last.
+// names it (its buddy), and for a text box without one, what it shows while empty; a
+// window's title last.
 bool setCaption(QWidget *form, QObject *obj, const QString &text)
 {
     // What an edit, a number box or a list holds is the operator's data (a folder, a time),
     // never its caption: only the label naming it changes.
     const bool input = obj->inherits("QLineEdit") || obj->inherits("QAbstractSpinBox") ||
                        obj->inherits("QComboBox") || obj->inherits("QTextEdit") || obj->inherits("QPlainTextEdit");
-    if (!input && (writeText(obj, "text", text) || writeText(obj, "title", text)))
+    QString old;
+    if (!input && (writeText(obj, "text", text, &old) || writeText(obj, "title", text, &old))) {
+        followSpokenName(obj, old, text);
         return true;
+    }
     if (obj->isWidgetType()) {
         for (QLabel *label : form->findChildren<QLabel *>())
             if (label->buddy() == obj) {
+                followSpokenName(obj, label->text(), text);
                 label->setText(text);
                 return true;
             }
+        // A text box without a label is captioned by what it shows while empty.
+        if (obj->inherits("QLineEdit") && writeText(obj, "placeholderText", text, &old)) {
+            followSpokenName(obj, old, text);
+            return true;
+        }
     }
-    return writeText(obj, "windowTitle", text);
+    if (!writeText(obj, "windowTitle", text, &old))
+        return false;
+    followSpokenName(obj, old, text);
+    return true;
+}
+
+// A read-only memo shows a text of the program's (a help text), not the operator's data.
+bool setReadOnlyMemo(QObject *obj, const QString &text)
+{
+    auto *memo = qobject_cast<QPlainTextEdit *>(obj);
+    if (!memo || !memo->isReadOnly())
+        return false;
+    memo->setPlainText(text);
+    return true;
+}
+
+bool setHint(QObject *obj, const QString &text)
+{
+    QString old;
+    if (!writeText(obj, "toolTip", text, &old))
+        return false;
+    followSpokenName(obj, old, text);
+    return true;
 }
 
 } // namespace
@@ -136,6 +196,8 @@ int applyLanguage(QWidget *form, const QList<LanguageEntry> &entries)
             continue;
         if (!indexed) {
             // Looked up without regard to case; of two equal names the first in the window wins.
+            // The window's own name stands for the window (its title), unless a control has it.
+            byName.insert(formName.toLower(), form);
             const auto all = form->findChildren<QObject *>();
             for (auto it = all.crbegin(); it != all.crend(); ++it)
                 if (!(*it)->objectName().isEmpty())
@@ -150,9 +212,11 @@ int applyLanguage(QWidget *form, const QList<LanguageEntry> &entries)
         if (property == QLatin1String("caption"))
             done = setCaption(form, obj, e.text);
         else if (property == QLatin1String("hint"))
-            done = writeText(obj, "toolTip", e.text);
+            done = setHint(obj, e.text);
         else if (property == QLatin1String("text"))
-            done = writeText(obj, "text", e.text);
+            done = writeText(obj, "text", e.text) || setReadOnlyMemo(obj, e.text);
+        else if (property == QLatin1String("name") && obj->isWidgetType())
+            done = writeText(obj, "accessibleName", e.text);
         applied += done ? 1 : 0;
     }
     return applied;
@@ -168,6 +232,21 @@ QString installedLanguageFolder(const QString &programFolder)
     // Relative to the program, so an install under any prefix (a package's /usr,
     // `cmake --install --prefix`, a staging folder) finds its own files.
     return QDir::cleanPath(QDir(programFolder).filePath(QStringLiteral(QUELVORA_DATA_FROM_PROGRAM))) + QLatin1Char('/');
+}
+
+QStringList listLanguageFiles(const QString &programFolder)
+{
+    QMap<QString, QString> byName; // sorted by name; the program's folder first
+    for (const QString &folder : {programFolder, installedLanguageFolder(programFolder)}) {
+        if (folder.isEmpty())
+            continue;
+        const QFileInfoList found =
+            QDir(folder).entryInfoList({QStringLiteral("*.lng")}, QDir::Files | QDir::Readable, QDir::Name);
+        for (const QFileInfo &f : found)
+            if (!byName.contains(f.fileName().toLower()))
+                byName.insert(f.fileName().toLower(), f.absoluteFilePath());
+    }
+    return byName.values();
 }
 
 QString findLanguageFile(const QString &configured, const QString &programFolder)

@@ -1,8 +1,10 @@
 #pragma once
 // Language files: the texts of named controls, replaced at run time. Each line of the
 // section [TRANSLATIONS] reads "Window.component.Property=text": the window's object name
-// (exact), a control it holds (any case) and one of the text properties Caption, Hint or
-// Text (any case); "~~" in the text is a line break. A file can set those texts and
+// (exact), a control it holds (any case; the window's own name stands for the window) and
+// one of the text properties Caption, Hint, Text or Name (what a screen reader calls the
+// control; any case); "~~" in the text is a line break. A control a screen reader names
+// by its caption or hint is then named by the new caption or hint. A file can set those texts and
 // nothing else: other properties, other windows and unknown controls are passed over,
 // and the file's size, its lines and its number of entries are capped.
 #include <QList>
@@ -37,6 +39,9 @@ QList<LanguageEntry> readLanguageFile(const QString &path);
 // texts were set.
 int applyLanguage(QWidget *form, const QList<LanguageEntry> &entries);
 
+// What a screen reader says for a caption: one line, without a trailing colon.
+QString spokenText(const QString &caption);
+
 // Reads `file` and applies it to `form`.
 void LoadLanguage(QWidget *form, const QString &file);
 
@@ -44,6 +49,10 @@ void LoadLanguage(QWidget *form, const QString &file);
 // else a file of the same name beside the program or in the installed data folder;
 // the path as given when none is found.
 QString findLanguageFile(const QString &configured, const QString &programFolder);
+
+// The language files there are to choose from: those beside the program, then those in the
+// installed data folder (a name in both is the program folder's), sorted by file name.
+QStringList listLanguageFiles(const QString &programFolder);
 
 // The installed data folder that holds the shipped language files, found from the folder
 // of the installed program (trailing '/').

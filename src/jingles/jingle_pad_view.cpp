@@ -115,11 +115,20 @@ JinglePadView::JinglePadView(JingleSet &set, JinglePlayer &player, QWidget *pare
     side->addLayout(bars, 1);
     clear_ = new QPushButton(QStringLiteral("Limpa"), this);
     clear_->setObjectName(QStringLiteral("bt_limpa"));
-    clear_->setAccessibleName(QStringLiteral("Clear the notes"));
+    clear_->setToolTip(QStringLiteral("Clear the notes"));
+    clear_->setAccessibleName(clear_->toolTip());
     clear_->setVisible(false);
     connect(clear_, &QPushButton::clicked, memo_, &QPlainTextEdit::clear);
     side->addWidget(clear_);
     row->addLayout(side);
+
+    // The menu's entries live as long as the pad, so that a language file renames them.
+    fontUp_ = new QAction(QStringLiteral("Font +"), this);
+    fontUp_->setObjectName(QStringLiteral("Font_maior_jingle"));
+    connect(fontUp_, &QAction::triggered, this, [this] { set_.Font_maior_jingleClick(); });
+    fontDown_ = new QAction(QStringLiteral("Font -"), this);
+    fontDown_->setObjectName(QStringLiteral("Font_menor_jingle"));
+    connect(fontDown_, &QAction::triggered, this, [this] { set_.Font_menor_jingleClick(); });
 
     connect(pager_, &QStackedWidget::currentChanged, this, &JinglePadView::C_AdvOfficePager1Change);
     connect(&set_, &JingleSet::changed, this, &JinglePadView::refresh);
@@ -207,8 +216,7 @@ void JinglePadView::showFontMenu(const QPoint &globalPos)
 {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("PopupMenu_jingle"));
-    menu.addAction(QStringLiteral("Font +"), this, [this] { set_.Font_maior_jingleClick(); });
-    menu.addAction(QStringLiteral("Font -"), this, [this] { set_.Font_menor_jingleClick(); });
+    menu.addActions({fontUp_, fontDown_});
     menu.exec(globalPos);
 }
 

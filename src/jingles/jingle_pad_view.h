@@ -8,6 +8,7 @@
 #include <array>
 
 class QMimeData;
+class QAction;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -50,6 +51,7 @@ private:
     std::array<QString, kJingles + 1> styles_;
     QPlainTextEdit *memo_ = nullptr;
     QPushButton *clear_ = nullptr;
+    QAction *fontUp_ = nullptr, *fontDown_ = nullptr;
     QProgressBar *progress_ = nullptr;
     VolumeBar *volume_ = nullptr;
     int fontSize_ = 0;

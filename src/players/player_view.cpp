@@ -83,7 +83,6 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
     bar_->setToolTip(QStringLiteral("click para avançar ou retroceder a reprodução do áudio."));
     bar_->setFixedHeight(14);
     bar_->setAccessibleName(QStringLiteral("Position, channel %1").arg(n));
-    bar_->setAccessibleDescription(QStringLiteral("Click to move the playback forward or back"));
     bar_->setStyleSheet(QStringLiteral("QProgressBar { background: white; border: 1px solid #555; }"
                                        "QProgressBar::chunk { background: #2f7de1; }"));
     hover_ = new QLabel(bar_);
@@ -127,9 +126,6 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
     next_bt_ = button("bt_next", QStringLiteral("next"), QStyle::SP_MediaSkipForward, QStringLiteral("Next"));
     eject_ = button("bt_eject", QStringLiteral("eject"), QStyle::SP_ArrowUp, QStringLiteral("Eject"));
     repeat_ = button("bt_repeat", QStringLiteral("repeat"), QStyle::SP_BrowserReload, QStringLiteral("Repeat"));
-    next_bt_->setAccessibleDescription(QStringLiteral("Ends the item playing"));
-    eject_->setAccessibleDescription(QStringLiteral("Takes the item out of the player"));
-    repeat_->setAccessibleDescription(QStringLiteral("Plays the item again from the start when it ends"));
     step_->setCheckable(false);
     next_bt_->setCheckable(false);
     connect(play_, &QToolButton::clicked, this, [this] { player_.bt_playClick(); refresh(); });

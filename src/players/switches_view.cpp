@@ -17,7 +17,8 @@ SwitchesView::SwitchesView(Sequencer &seq, const AppSettings &cfg, const PlayerS
     auto box = [&](const char *name, const QString &caption, void (Sequencer::*handler)(bool), const QString &description) {
         auto *b = new QCheckBox(caption, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setAccessibleDescription(description);
+        // The tip tells what the switch does; a screen reader gives it as the description.
+        b->setToolTip(description);
         QFont f = b->font();
         f.setBold(true);
         b->setFont(f);
@@ -37,7 +38,7 @@ SwitchesView::SwitchesView(Sequencer &seq, const AppSettings &cfg, const PlayerS
     infinity_ = new QLabel(QStringLiteral("∞"), this);
     infinity_->setObjectName(QStringLiteral("img_infinito"));
     infinity_->setToolTip(QStringLiteral("the sequence runs round the page"));
-    infinity_->setAccessibleName(QStringLiteral("The sequence runs round the page"));
+    infinity_->setAccessibleName(infinity_->toolTip());
     infinity_->setStyleSheet(QStringLiteral("color: #ffd54a; font-size: 18px; font-weight: bold;"));
     h->addWidget(infinity_);
     stopAndPlay_ = box("ck_stop_and_play", QStringLiteral("Play2=Stop1"), &Sequencer::ck_stop_and_playClick,
@@ -47,8 +48,7 @@ SwitchesView::SwitchesView(Sequencer &seq, const AppSettings &cfg, const PlayerS
     mic_->setText(QStringLiteral("MIC"));
     mic_->setToolTip(QStringLiteral("Microphone: lower both players"));
     mic_->setCheckable(true);
-    mic_->setAccessibleName(QStringLiteral("Microphone"));
-    mic_->setAccessibleDescription(QStringLiteral("Lowers both players while on"));
+    mic_->setAccessibleName(mic_->toolTip());
     mic_->setMinimumSize(48, 30);
     connect(mic_, &QToolButton::clicked, this, [this] { seq_.bt_micClick(); });
     h->addWidget(mic_);

@@ -3,6 +3,7 @@
 #include "core/file_read.h"
 #include "controls/owned_window.h"
 #include "core/text_decode.h"
+#include "i18n/named_text.h"
 #include "log/play_log.h"
 
 #include <QDateEdit>
@@ -12,8 +13,6 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
-
-#include <cerrno>
 
 namespace qv {
 
@@ -52,6 +51,8 @@ Tfm_log::Tfm_log(std::function<QString()> logsFolder, IClock &clock, IOperatorDi
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    DateTimePicker1->setToolTip(QStringLiteral("Day of the log"));
+    DateTimePicker1->setAccessibleName(DateTimePicker1->toolTip());
     bt_refresh = new QPushButton(QStringLiteral("Refresh"), this);
     bt_refresh->setObjectName(QStringLiteral("bt_refresh"));
     bt_spinreport = new QPushButton(QStringLiteral("Spin report"), this);
@@ -68,6 +69,16 @@ Tfm_log::Tfm_log(std::function<QString()> logsFolder, IClock &clock, IOperatorDi
     auto *column = new QVBoxLayout(this);
     column->addWidget(Memo1, 1);
     column->addLayout(bottom);
+
+    // The messages the window gives, under names a language file reaches.
+    const std::pair<const char *, QString> texts[] = {
+        {"tx_cannot_open", QStringLiteral("Cannot open file \"%1\". %2")},
+        {"tx_missing", QStringLiteral("No such file or directory")},
+        {"tx_not_regular", QStringLiteral("not a regular file")},
+        {"tx_too_large", QStringLiteral("too large for a day's log")},
+    };
+    for (const auto &[name, text] : texts)
+        new NamedText(name, text, this);
 
     connect(bt_refresh, &QPushButton::clicked, this, &Tfm_log::bt_refreshClick);
     connect(bt_spinreport, &QPushButton::clicked, this, &Tfm_log::bt_spinreportClick);
@@ -87,12 +98,12 @@ bool Tfm_log::loadDay(const QDate &day, QString *why)
         if (why) {
             QString reason = file.error;
             if (file.status == FileReadResult::Missing)
-                reason = systemError(ENOENT);
+                reason = text("tx_missing");
             else if (file.status == FileReadResult::NotRegular)
-                reason = QStringLiteral("not a regular file");
+                reason = text("tx_not_regular");
             else if (file.status == FileReadResult::TooLarge)
-                reason = QStringLiteral("too large for a day's log");
-            *why = QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason);
+                reason = text("tx_too_large");
+            *why = text("tx_cannot_open").arg(path, reason);
         }
         return false;
     }
@@ -104,6 +115,12 @@ bool Tfm_log::loadDay(const QDate &day, QString *why)
         text.chop(1);
     Memo1->setPlainText(text);
     return true;
+}
+
+QString Tfm_log::text(const char *name) const
+{
+    const auto *t = findChild<NamedText *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    return t ? t->text() : QString();
 }
 
 void Tfm_log::addEmptyLine()

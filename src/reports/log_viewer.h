@@ -42,6 +42,8 @@ private:
     // with the reason in `why`.
     bool loadDay(const QDate &day, QString *why);
     void addEmptyLine();
+    // A text of the window's own that a language file may replace (NamedText).
+    QString text(const char *name) const;
 
     std::function<QString()> logsFolder_;
     IClock &clock_;

@@ -3,6 +3,8 @@
 #include "controls/owned_window.h"
 #include "report_exports.h"
 #include "report_print.h"
+#include "i18n/language_file.h"
+#include "i18n/named_text.h"
 
 #include <QCalendarWidget>
 #include <QFile>
@@ -15,6 +17,8 @@
 #include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -69,16 +73,41 @@ Tfm_report::Tfm_report(std::function<QString()> logsFolder, IClock &clock, IOper
     AdvStringGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     connect(AdvStringGrid1->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder order) { model_.sort(column, order); });
-    const int widths[] = {50, 400, 60, 50};
-    for (int c = 0; c < SpinTableModel::ColumnCount; ++c)
-        AdvStringGrid1->setColumnWidth(c, widths[c]);
     auto *hint = new QLabel(QStringLiteral("Click over one column to change order of sort "), this);
     hint->setObjectName(QStringLiteral("lbl_sort"));
+    auto *fromLabel = new QLabel(QStringLiteral("First day:"), this);
+    fromLabel->setObjectName(QStringLiteral("lbl_from"));
+    auto *untilLabel = new QLabel(QStringLiteral("Last day:"), this);
+    untilLabel->setObjectName(QStringLiteral("lbl_until"));
+    // A calendar is named by its caption for a screen reader, in the language last applied.
+    calendar_from->setAccessibleName(spokenText(fromLabel->text()));
+    calendar_Until->setAccessibleName(spokenText(untilLabel->text()));
+    fromLabel->setBuddy(calendar_from);
+    untilLabel->setBuddy(calendar_Until);
+
+    // The grid's column names and its footer's caption, and the window's messages, under
+    // names a language file reaches. The exported files keep their own fixed headers.
+    const std::pair<const char *, QString> texts[] = {
+        {"hd_seq", SpinTableModel::headerText(SpinTableModel::Seq)},
+        {"hd_title", SpinTableModel::headerText(SpinTableModel::Title)},
+        {"hd_duration", SpinTableModel::headerText(SpinTableModel::Duration)},
+        {"hd_qty", SpinTableModel::headerText(SpinTableModel::Qty)},
+        {"tx_period", QStringLiteral("Period:")},
+        {"tx_period_range", QStringLiteral("%1 to %2")},
+        {"tx_unreadable", QStringLiteral("Some log files could not be read and are not counted:")},
+        {"tx_word_files", QStringLiteral("Word document")},
+        {"tx_excel_files", QStringLiteral("Excel workbook")},
+    };
+    for (const auto &[name, text] : texts) {
+        auto *t = new NamedText(name, text, this);
+        connect(t, &NamedText::textChanged, this, &Tfm_report::showColumnNames);
+    }
+    showColumnNames();
 
     auto *left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("First day:"), this));
+    left->addWidget(fromLabel);
     left->addWidget(calendar_from);
-    left->addWidget(new QLabel(QStringLiteral("Last day:"), this));
+    left->addWidget(untilLabel);
     left->addWidget(calendar_Until);
     left->addWidget(bt_see_period);
     left->addStretch(1);
@@ -102,6 +131,30 @@ Tfm_report::Tfm_report(std::function<QString()> logsFolder, IClock &clock, IOper
 }
 
 Tfm_report::~Tfm_report() = default;
+
+QString Tfm_report::text(const char *name) const
+{
+    const auto *t = findChild<NamedText *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    return t ? t->text() : QString();
+}
+
+void Tfm_report::showColumnNames()
+{
+    model_.setShownTexts({text("hd_seq"), text("hd_title"), text("hd_duration"), text("hd_qty")}, text("tx_period"),
+                         text("tx_period_range"));
+    setColumnWidths();
+}
+
+void Tfm_report::setColumnWidths()
+{
+    const int widths[] = {50, 400, 60, 50};
+    for (int c = 0; c < SpinTableModel::ColumnCount; ++c) {
+        // The designed width, or what the cells need in the language shown: the footer's
+        // "Período:" is wider than "Period:".
+        const int cells = c == SpinTableModel::Title ? 0 : static_cast<QAbstractItemView *>(AdvStringGrid1)->sizeHintForColumn(c);
+        AdvStringGrid1->setColumnWidth(c, std::max(widths[c], cells));
+    }
+}
 
 void Tfm_report::showEvent(QShowEvent *event)
 {
@@ -127,13 +180,10 @@ void Tfm_report::bt_see_periodClick()
     const QDateTime from = periodEnd(calendar_from), until = periodEnd(calendar_Until);
     model_.setReport(buildSpinReport(logsFolder_(), from, until));
     AdvStringGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    const int widths[] = {50, 400, 60, 50};
-    for (int c = 0; c < SpinTableModel::ColumnCount; ++c)
-        AdvStringGrid1->setColumnWidth(c, widths[c]);
+    setColumnWidths();
     const QStringList &unreadable = model_.report().unreadable;
     if (!unreadable.isEmpty())
-        dialogs_.message(QStringLiteral("Some log files could not be read and are not counted:\n") +
-                         unreadable.join(u'\n'));
+        dialogs_.message(text("tx_unreadable") + u'\n' + unreadable.join(u'\n'));
 }
 
 void Tfm_report::bt_savetodocClick()
@@ -141,9 +191,10 @@ void Tfm_report::bt_savetodocClick()
     if (!model_.hasResults())
         return;
     const SpinReport &report = model_.report();
-    const QString path = dialogs_.saveFileName(QStringLiteral("Save to Word"), logsFolder_(),
+    // The dialog is titled like the button that opened it.
+    const QString path = dialogs_.saveFileName(QString(bt_savetodoc->text()).remove(u'&'), logsFolder_(),
                                                report.fileStem() + QStringLiteral(".docx"),
-                                               QStringLiteral("Word document|*.docx"), this);
+                                               text("tx_word_files") + QStringLiteral("|*.docx"), this);
     if (path.isEmpty())
         return;
     const ExportResult r = saveDocx(report, path);
@@ -158,9 +209,9 @@ void Tfm_report::bt_excellClick()
     // Asked like the Word file, so the operator knows where the workbook went (and that an
     // earlier one of the same period is about to be replaced).
     const SpinReport &report = model_.report();
-    const QString path = dialogs_.saveFileName(QStringLiteral("Save to Excel"), logsFolder_(),
+    const QString path = dialogs_.saveFileName(QString(bt_excell->text()).remove(u'&'), logsFolder_(),
                                                report.fileStem() + QStringLiteral(".xlsx"),
-                                               QStringLiteral("Excel workbook|*.xlsx"), this);
+                                               text("tx_excel_files") + QStringLiteral("|*.xlsx"), this);
     if (path.isEmpty())
         return;
     const ExportResult r = saveXlsx(report, path);

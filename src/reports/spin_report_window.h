@@ -46,6 +46,10 @@ protected:
 
 private:
     QDateTime periodEnd(QCalendarWidget *calendar) const;
+    // A text of the window's own that a language file may replace (NamedText).
+    QString text(const char *name) const;
+    void showColumnNames();
+    void setColumnWidths();
 
     std::function<QString()> logsFolder_;
     IClock &clock_;

@@ -18,6 +18,16 @@ QString SpinTableModel::headerText(int column)
     return column >= 0 && column < ColumnCount ? QString::fromLatin1(names[column]) : QString();
 }
 
+void SpinTableModel::setShownTexts(const QStringList &columnNames, const QString &periodCaption, const QString &periodRange)
+{
+    shownHeaders_ = columnNames;
+    shownPeriod_ = periodCaption;
+    shownRange_ = periodRange;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (rowCount() > 0)
+        emit dataChanged(index(rowCount() - 1, Seq), index(rowCount() - 1, Title), {Qt::DisplayRole});
+}
+
 QString SpinTableModel::footerText(int column) const
 {
     switch (column) {
@@ -70,6 +80,11 @@ QVariant SpinTableModel::data(const QModelIndex &index, int role) const
     const bool footer = index.row() == report_.rows.size();
     switch (role) {
     case Qt::DisplayRole:
+        if (footer && index.column() == Seq && !shownPeriod_.isEmpty())
+            return shownPeriod_;
+        if (footer && index.column() == Title && report_.built && shownRange_.contains(QLatin1String("%2")))
+            return shownRange_.arg(report_.first.toString(QStringLiteral("yyyy.MM.dd")),
+                                   report_.last.toString(QStringLiteral("yyyy.MM.dd")));
         return cellText(index.row(), index.column());
     case Qt::TextAlignmentRole:
         if (!footer && (index.column() == Seq || index.column() == Qty))
@@ -85,7 +100,8 @@ QVariant SpinTableModel::headerData(int section, Qt::Orientation orientation, in
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return headerText(section);
+        return section < shownHeaders_.size() && !shownHeaders_[section].isEmpty() ? shownHeaders_[section]
+                                                                                  : headerText(section);
     return {};
 }
 

@@ -20,7 +20,12 @@ public:
     const QVector<SpinRow> &rows() const { return report_.rows; }
     bool hasResults() const { return !report_.rows.isEmpty(); }
 
+    // The column names and the footer's caption as the files exported write them.
     static QString headerText(int column);
+    // What the grid on screen shows instead, in the operator's language; an empty text
+    // leaves the fixed one.
+    // `periodRange` is "%1 to %2" in words, for the first and the last day.
+    void setShownTexts(const QStringList &columnNames, const QString &periodCaption, const QString &periodRange);
     // The footer's cells: "Period:", the period, " ", "".
     QString footerText(int column) const;
     // A shown cell's text, footer included.
@@ -35,6 +40,9 @@ public:
 
 private:
     SpinReport report_;
+    QStringList shownHeaders_;
+    QString shownPeriod_;
+    QString shownRange_;
 };
 
 } // namespace qv

@@ -1,9 +1,13 @@
 #include "config_dialog.h"
 
 #include "controls/colour_button.h"
+#include "i18n/language_file.h"
+#include "i18n/named_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QMenu>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QTimer>
@@ -47,7 +51,7 @@ QString cssColour(BgrColor c, const QPalette &pal)
 TFM_config::TFM_config(AppSettings &cfg, const AppPaths &paths, IOperatorDialogs &dialogs, IConfigPlatform *platform,
                        QWidget *parent)
     : QDialog(parent), model_(cfg, paths.settingsFile()), paths_(paths), dialogs_(dialogs),
-      ownPlatform_(platform ? nullptr : std::make_unique<QtConfigPlatform>(this)),
+      ownPlatform_(platform ? nullptr : std::make_unique<QtConfigPlatform>(dialogs, this)),
       platform_(platform ? platform : ownPlatform_.get())
 {
     setObjectName(QStringLiteral("FM_config"));
@@ -69,13 +73,28 @@ void TFM_config::build()
     menu->setObjectName(QStringLiteral("MainMenu1"));
     QMenu *language = menu->addMenu(QStringLiteral("Language"));
     language->setObjectName(QStringLiteral("Language1"));
-    QAction *load = language->addAction(QStringLiteral("Load"));
-    load->setObjectName(QStringLiteral("Linguagem1"));
+    // "Load" lists the installed files by name; the list is made again each time it opens.
+    languageFiles_ = language->addMenu(QStringLiteral("Load"));
+    languageFiles_->setObjectName(QStringLiteral("Linguagem1"));
     QAction *edit = language->addAction(QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("Edit1"));
-    connect(load, &QAction::triggered, this, &TFM_config::Linguagem1Click);
+    connect(languageFiles_, &QMenu::aboutToShow, this, &TFM_config::fillLanguageMenu);
     connect(edit, &QAction::triggered, this, &TFM_config::Edit1Click);
     layout->setMenuBar(menu);
+
+    // Texts the dialog shows in its messages and spoken names, under names a language file reaches.
+    const std::pair<const char *, QString> texts[] = {
+        {"tx_bad_time", QStringLiteral("%1 \"%2\" is not a number of milliseconds from 0 to 9999.")},
+        {"tx_not_saved", QStringLiteral("The settings could not be saved to %1: %2")},
+        {"tx_no_outputs", QStringLiteral("No output is open.")},
+        {"tx_outputs", QStringLiteral("Outputs: %1")},
+        {"tx_preview", QStringLiteral("Cart colours: background %1, text %2")},
+        {"tx_not_editable", QStringLiteral("The language file %1 could not be opened for editing.")},
+        {"tx_no_language", QStringLiteral("No language file is installed")},
+    };
+    for (const auto &[name, text] : texts)
+        new NamedText(name, text, this);
+    fillLanguageMenu();
 
     auto *columns = new QHBoxLayout;
     auto *left = new QVBoxLayout;
@@ -140,7 +159,7 @@ void TFM_config::build()
         sp_server_buffer_->setObjectName(QStringLiteral("sp_server_buffer"));
         sp_server_buffer_->setRange(10, 500);
         sp_server_buffer_->setSuffix(QStringLiteral(" ms"));
-        sp_server_buffer_->setAccessibleName(QStringLiteral("Sound server buffer, milliseconds, from the next start"));
+        sp_server_buffer_->setAccessibleName(spoken(bufferCaption));
         sp_server_buffer_->setToolTip(QStringLiteral("What the sound server holds of each output while something "
                                                      "plays: more guards against dropouts on a busy machine, less "
                                                      "lets a cart fired over another start sooner. From the next start."));
@@ -170,12 +189,14 @@ void TFM_config::build()
         for (int i = 0; i < kTimeFields; ++i) {
             auto *ed = new QLineEdit(g);
             ed->setObjectName(QString::fromLatin1(names[i]));
-            ed->setAccessibleName(spoken(timeCaptions_[i]) + QStringLiteral(", milliseconds"));
+            ed->setAccessibleName(spoken(timeCaptions_[i]));
+            ed->setToolTip(QStringLiteral("Milliseconds, 0 to 9999")); // what a screen reader gives as its description
             ed->setMaxLength(4);
             ed->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 ]{0,4}")), ed));
             ed->setAlignment(Qt::AlignRight);
             ed->setFixedWidth(ed->fontMetrics().horizontalAdvance(QStringLiteral("99999")) + 12);
-            grid->addWidget(label(g, timeCaptions_[i], ed), i, 0);
+            timeLabels_[i] = label(g, timeCaptions_[i], ed);
+            grid->addWidget(timeLabels_[i], i, 0);
             grid->addWidget(ed, i, 1);
             grid->addWidget(new QLabel(QStringLiteral("ms"), g), i, 2);
             times_[i] = ed;
@@ -191,10 +212,11 @@ void TFM_config::build()
         auto *grid = new QGridLayout(g);
         ck_log_ = new QCheckBox(QStringLiteral("Gerar arquivo de registro (log)  na pasta:"), g);
         ck_log_->setObjectName(QStringLiteral("ck_log"));
-        ck_log_->setAccessibleName(QStringLiteral("Gerar arquivo de registro (log)"));
+        ck_log_->setAccessibleName(spoken(ck_log_->text()));
         Ed_pastalogs_ = new QLineEdit(g);
         Ed_pastalogs_->setObjectName(QStringLiteral("Ed_pastalogs"));
-        Ed_pastalogs_->setAccessibleName(QStringLiteral("Pasta do registro (log)"));
+        Ed_pastalogs_->setToolTip(QStringLiteral("Pasta do registro (log)"));
+        Ed_pastalogs_->setAccessibleName(Ed_pastalogs_->toolTip());
         auto *logButton = folderButton(g, "bt_local_log", QStringLiteral("Escolher a pasta do registro (log)"));
         auto *scriptsLabel = new QLabel(QStringLiteral("Pasta de roteiros (scripts):"), g);
         ed_pastascripts_ = new QLineEdit(g);
@@ -276,11 +298,13 @@ void TFM_config::build()
         inner->addWidget(lb_font_);
         auto *fontButton = new QPushButton(QStringLiteral("Font"), g);
         fontButton->setObjectName(QStringLiteral("bt_corfonte"));
-        fontButton->setAccessibleName(QStringLiteral("Cart text colour"));
+        fontButton->setToolTip(QStringLiteral("Cart text colour"));
+        fontButton->setAccessibleName(fontButton->toolTip());
         fontButton->setAutoDefault(false);
         auto *backButton = new QPushButton(QStringLiteral("Background"), g);
         backButton->setObjectName(QStringLiteral("bt_corfundo"));
-        backButton->setAccessibleName(QStringLiteral("Cart background colour"));
+        backButton->setToolTip(QStringLiteral("Cart background colour"));
+        backButton->setAccessibleName(backButton->toolTip());
         backButton->setAutoDefault(false);
         row->addWidget(gr_font_, 1);
         auto *buttons = new QVBoxLayout;
@@ -308,7 +332,8 @@ void TFM_config::build()
                                 g);
         help->setObjectName(QStringLiteral("lb_help_time"));
         help->setWordWrap(true);
-        ed_pasta_time_->setAccessibleDescription(help->text());
+        // A screen reader takes the tip as the field's description, in the language last applied.
+        ed_pasta_time_->setToolTip(help->text());
         grid->addWidget(caption, 0, 0, 1, 2);
         grid->addWidget(ed_pasta_time_, 1, 0);
         grid->addWidget(button, 1, 1);
@@ -420,11 +445,11 @@ void TFM_config::showCueOnAir()
 void TFM_config::renderOutputs()
 {
     const QStringList lines = model_.hooks.outputStatus ? model_.hooks.outputStatus() : QStringList();
-    const QString text = lines.isEmpty() ? QStringLiteral("No output is open.") : lines.join(QLatin1Char('\n'));
-    if (lb_outputs_->text() == text)
+    const QString shown = lines.isEmpty() ? text("tx_no_outputs") : lines.join(QLatin1Char('\n'));
+    if (lb_outputs_->text() == shown)
         return;  // a screen reader hears a change, not a repeat every second
-    lb_outputs_->setText(text);
-    lb_outputs_->setAccessibleName(QStringLiteral("Outputs: ") + text);
+    lb_outputs_->setText(shown);
+    lb_outputs_->setAccessibleName(text("tx_outputs").arg(shown));
 }
 
 void TFM_config::renderPreview()
@@ -436,7 +461,7 @@ void TFM_config::renderPreview()
                                            "stop:0 %1, stop:1 %1); }")
                                 .arg(back));
     lb_font_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(text));
-    gr_font_->setAccessibleName(QStringLiteral("Cart colours: background %1, text %2").arg(back, text));
+    gr_font_->setAccessibleName(this->text("tx_preview").arg(back, text));
 }
 
 void TFM_config::FormShow()
@@ -475,15 +500,13 @@ void TFM_config::bt_okClick()
 {
     const ConfigModel::OkResult r = model_.bt_okClick(controls());
     if (r.badTime) {
-        dialogs_.error(QStringLiteral("%1 \"%2\" is not a number of milliseconds from 0 to 9999.")
-                           .arg(spoken(timeCaptions_[r.badTime->field]), r.badTime->text.trimmed()));
+        dialogs_.error(text("tx_bad_time").arg(spoken(timeLabels_[r.badTime->field]->text()), r.badTime->text.trimmed()));
         times_[r.badTime->field]->setFocus();
         times_[r.badTime->field]->selectAll();
         return;
     }
     if (!r.writeError.isEmpty())
-        dialogs_.error(QStringLiteral("The settings could not be saved to %1: %2")
-                           .arg(model_.settingsFile(), r.writeError));
+        dialogs_.error(text("tx_not_saved").arg(model_.settingsFile(), r.writeError));
     accept();
 }
 
@@ -532,10 +555,26 @@ void TFM_config::bt_pasta_timeClick()
         ed_pasta_time_->setText(folder);
 }
 
-void TFM_config::Linguagem1Click()
+void TFM_config::fillLanguageMenu()
 {
-    const QString path =
-        dialogs_.openFileName(QStringLiteral("Load"), paths_.programFolder, QStringLiteral("Language Files |*.lng"), this);
+    languageFiles_->clear();
+    const QString current = QFileInfo(model_.settings().language).fileName();
+    const QStringList files = listLanguageFiles(paths_.programFolder);
+    for (const QString &path : files) {
+        const QFileInfo file(path);
+        QAction *a = languageFiles_->addAction(file.completeBaseName());
+        a->setObjectName(QStringLiteral("lng_") + file.completeBaseName());
+        a->setToolTip(path);
+        a->setCheckable(true);
+        a->setChecked(file.fileName() == current);
+        connect(a, &QAction::triggered, this, [this, path] { Linguagem1Click(path); });
+    }
+    if (files.isEmpty())
+        languageFiles_->addAction(text("tx_no_language"))->setEnabled(false);
+}
+
+void TFM_config::Linguagem1Click(const QString &path)
+{
     if (!path.isEmpty())
         model_.chooseLanguage(path);
 }
@@ -544,7 +583,13 @@ void TFM_config::Edit1Click()
 {
     const QString path = model_.settings().language;
     if (!platform_->openForEditing(path))
-        dialogs_.error(QStringLiteral("The language file %1 could not be opened for editing.").arg(path));
+        dialogs_.error(text("tx_not_editable").arg(path));
+}
+
+QString TFM_config::text(const char *name) const
+{
+    const auto *t = findChild<NamedText *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    return t ? t->text() : QString();
 }
 
 } // namespace qv

@@ -19,6 +19,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QAction;
+class QMenu;
 
 class QSpinBox;
 class QTimer;
@@ -46,7 +47,9 @@ public:
     void bt_local_logClick();
     void bt_local_scriptsClick();
     void bt_pasta_timeClick();
-    void Linguagem1Click();
+    // "Language" > "Load": the installed language files by name; choosing one applies it.
+    void fillLanguageMenu();
+    void Linguagem1Click(const QString &path);
     void Edit1Click();
 
     // What the controls hold now.
@@ -58,6 +61,8 @@ protected:
 
 private:
     void build();
+    // A text of the dialog's own that a language file may replace (NamedText).
+    QString text(const char *name) const;
     void render(const ConfigControls &c);
     void renderPreview();
     void renderOutputs();
@@ -72,6 +77,8 @@ private:
     std::array<QComboBox *, kDeviceLists> devices_{};
     std::array<QLineEdit *, kTimeFields> times_{};
     std::array<QString, kTimeFields> timeCaptions_;
+    std::array<QLabel *, kTimeFields> timeLabels_{};
+    QMenu *languageFiles_ = nullptr;
     QCheckBox *ck_log_ = nullptr, *ck_letras_ = nullptr, *ck_function_ = nullptr, *ck_serial_ = nullptr,
               *ck_agc_ = nullptr, *ck_stopblank_ = nullptr, *ck_tag_ = nullptr, *ck_clock_ = nullptr;
     QLineEdit *ed_serial_port_ = nullptr, *Ed_pastalogs_ = nullptr, *ed_pastascripts_ = nullptr,

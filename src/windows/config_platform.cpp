@@ -1,7 +1,8 @@
 #include "config_platform.h"
 
+#include "core/operator_dialogs.h"
+
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -10,7 +11,7 @@ namespace qv {
 
 QString QtConfigPlatform::chooseFolder(const QString &start)
 {
-    return QFileDialog::getExistingDirectory(owner_, QString(), start);
+    return dialogs_.folderName(QString(), start, owner_);
 }
 
 bool QtConfigPlatform::openForEditing(const QString &path)

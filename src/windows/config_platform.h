@@ -16,10 +16,12 @@ public:
     virtual bool openForEditing(const QString &path) = 0;
 };
 
+class IOperatorDialogs;
+
 class QtConfigPlatform final : public IConfigPlatform {
 public:
-    // The folder picker opens above `owner`.
-    explicit QtConfigPlatform(QWidget *owner = nullptr) : owner_(owner) {}
+    // The program's folder picker, in the language file's words, above `owner`.
+    QtConfigPlatform(IOperatorDialogs &dialogs, QWidget *owner) : dialogs_(dialogs), owner_(owner) {}
     QString chooseFolder(const QString &start) override;
     // The desktop's handler for the file first; failing that, a known text editor started
     // with the path as its one argument (never through a shell, so no character in the
@@ -27,6 +29,7 @@ public:
     bool openForEditing(const QString &path) override;
 
 private:
+    IOperatorDialogs &dialogs_;
     QWidget *owner_;
 };
 

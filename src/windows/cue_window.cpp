@@ -1,5 +1,7 @@
 #include "cue_window.h"
 
+#include "i18n/named_text.h"
+
 #include "controls/level_bar.h"
 #include "controls/owned_window.h"
 #include "players/position_bar.h"
@@ -21,6 +23,7 @@ QToolButton *Tfm_cue::button(const char *name, const QString &hint, const QStrin
     auto *b = new QToolButton(this);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
+    // Named by its tip (a language file renames it with the tip); the designed tips are short.
     b->setAccessibleName(accessible);
     b->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
     b->setIconSize(QSize(18, 18));
@@ -65,8 +68,17 @@ Tfm_cue::Tfm_cue(Engine &engine, AudioChannels &channels, const AppSettings &cfg
     timeFont.setBold(true);
     lblPosition3_->setFont(timeFont);
     lblPosition3_->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    lblfile3_->setAccessibleName(tr("Cue file"));
-    lblPosition3_->setAccessibleName(tr("Time left %1").arg(lblPosition3_->text()));
+    // What a screen reader says of the file and the time, under names a language file reaches.
+    cueFileText_ = new NamedText("tx_cue_file", QStringLiteral("Cue file %1"), this);
+    timeLeftText_ = new NamedText("tx_time_left", QStringLiteral("Time left %1"), this);
+    lblfile3_->setAccessibleName(cueFileText_->text().arg(QString()).trimmed());
+    lblPosition3_->setAccessibleName(timeLeftText_->text().arg(lblPosition3_->text()));
+    connect(cueFileText_, &NamedText::textChanged, this, [this](const QString &t) {
+        lblfile3_->setAccessibleName(t.arg(lblfile3_->text()).trimmed());
+    });
+    connect(timeLeftText_, &NamedText::textChanged, this, [this](const QString &t) {
+        lblPosition3_->setAccessibleName(t.arg(lblPosition3_->text()));
+    });
 
     pbPosition3_ = new PositionBar(this);
     pbPosition3_->setObjectName(QStringLiteral("pbPosition3"));
@@ -99,8 +111,8 @@ Tfm_cue::Tfm_cue(Engine &engine, AudioChannels &channels, const AppSettings &cfg
     bt_play3_ = button("bt_play3", QStringLiteral("play"), tr("Play"), QStyle::SP_MediaPlay);
     bt_pause3_ = button("bt_pause3", QStringLiteral("pause"), tr("Pause"), QStyle::SP_MediaPause);
     bt_stop3_ = button("bt_stop3", QStringLiteral("stop"), tr("Stop"), QStyle::SP_MediaStop);
-    bt_back3_ = button("bt_back3", QStringLiteral("backward"), tr("Back 5 seconds"), QStyle::SP_MediaSeekBackward);
-    bt_step3_ = button("bt_step3", QStringLiteral("forward"), tr("Forward 5 seconds"), QStyle::SP_MediaSeekForward);
+    bt_back3_ = button("bt_back3", QStringLiteral("backward"), tr("Backward"), QStyle::SP_MediaSeekBackward);
+    bt_step3_ = button("bt_step3", QStringLiteral("forward"), tr("Forward"), QStyle::SP_MediaSeekForward);
     bt_repeat3_ = button("bt_repeat3", QStringLiteral("repeat"), tr("Repeat"), QStyle::SP_BrowserReload);
     bt_step3_->setCheckable(false);
     // The view shows what the player says is pressed, so a click re-renders afterwards.
@@ -183,11 +195,11 @@ void Tfm_cue::refresh()
     const CueDisplay &d = player_->display;
     if (lblfile3_->text() != d.file) {
         lblfile3_->setText(d.file);
-        lblfile3_->setAccessibleName(tr("Cue file %1").arg(d.file));
+        lblfile3_->setAccessibleName(cueFileText_->text().arg(d.file));
     }
     if (lblPosition3_->text() != d.remain) {
         lblPosition3_->setText(d.remain);
-        lblPosition3_->setAccessibleName(tr("Time left %1").arg(d.remain));
+        lblPosition3_->setAccessibleName(timeLeftText_->text().arg(d.remain));
     }
     pbPosition3_->setValue(std::clamp(d.position, 0, 100));
     VrIndicator31_->setPosition(d.meterLeft);

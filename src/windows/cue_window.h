@@ -61,6 +61,7 @@ private:
     QSlider *trackVolume_cue_ = nullptr;
     QToolButton *bt_play3_ = nullptr, *bt_pause3_ = nullptr, *bt_stop3_ = nullptr, *bt_back3_ = nullptr,
                 *bt_step3_ = nullptr, *bt_repeat3_ = nullptr;
+    class NamedText *cueFileText_ = nullptr, *timeLeftText_ = nullptr;
     bool refreshing_ = false;
 };
 

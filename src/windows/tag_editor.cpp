@@ -1,6 +1,7 @@
 #include "windows/tag_editor.h"
 
 #include "audio/tags/tag_services.h"
+#include "i18n/named_text.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -19,10 +20,14 @@ const QColor kPanel(0x20, 0x20, 0x20);
 const QColor kLow(Qt::red);
 const QColor kFine(Qt::white);
 
+// A button whose caption does not say enough is named by its tip, so that a language file
+// renames it with the tip.
 QPushButton *button(const char *name, const QString &text, const QString &accessible, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
+    if (accessible != text)
+        b->setToolTip(accessible);
     b->setAccessibleName(accessible);
     return b;
 }
@@ -31,6 +36,7 @@ QLabel *fact(const char *name, const QString &accessible, QWidget *parent)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
+    l->setToolTip(accessible);
     l->setAccessibleName(accessible);
     l->setAlignment(Qt::AlignCenter);
     l->setFrameShape(QFrame::StyledPanel);
@@ -94,6 +100,8 @@ Tform_tag::Tform_tag(TagServices *tags, IOperatorDialogs &dialogs, QWidget *pare
         edit->setMaxLength(spec.limit);
         const QString label = QString::fromLatin1(spec.label);
         edit->setAccessibleName(label.isEmpty() ? QStringLiteral("File name") : label.chopped(1));
+        if (label.isEmpty())
+            edit->setToolTip(edit->accessibleName());
         edits_[static_cast<size_t>(spec.box)] = edit;
         const TagBox box = spec.box;
         connect(edit, &QLineEdit::textEdited, this, [this, box](const QString &t) { model_.setText(box, t); });
@@ -109,9 +117,8 @@ Tform_tag::Tform_tag(TagServices *tags, IOperatorDialogs &dialogs, QWidget *pare
     edits_[size_t(TagBox::Track)]->setMaximumWidth(40);
     edits_[size_t(TagBox::Year)]->setMaximumWidth(60);
 
-    auto *rebuildTag = button("bt_RebuildTag", QStringLiteral("Artist - Title"),
-                              QStringLiteral("Artist and title from the file name"), panel);
-    rebuildTag->setToolTip(QStringLiteral("ARTISTA - TITULO.MP3"));
+    // Its designed tip is the file-name pattern it reads; the language file says it in words.
+    auto *rebuildTag = button("bt_RebuildTag", QStringLiteral("Artist - Title"), QStringLiteral("ARTISTA - TITULO.MP3"), panel);
     grid->addWidget(rebuildTag, 0, 2, 2, 1);
 
     auto *facts = new QHBoxLayout;
@@ -139,7 +146,8 @@ Tform_tag::Tform_tag(TagServices *tags, IOperatorDialogs &dialogs, QWidget *pare
     buttons->addWidget(cancel);
     auto *grip = new QSizeGrip(panel);
     grip->setObjectName(QStringLiteral("tag_size_grip"));
-    grip->setAccessibleName(QStringLiteral("Resize"));
+    grip->setToolTip(QStringLiteral("Resize"));
+    grip->setAccessibleName(grip->toolTip());
     buttons->addWidget(grip, 0, Qt::AlignBottom | Qt::AlignRight);
     column->addLayout(buttons);
 
@@ -149,6 +157,11 @@ Tform_tag::Tform_tag(TagServices *tags, IOperatorDialogs &dialogs, QWidget *pare
     connect(rebuildName, &QPushButton::clicked, this, [this] { model_.bt_RebuildFileNameClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] { model_.bt_cancelClick(); });
     model_.changed = [this] { showModel(); };
+    // The messages the editor gives, under names a language file reaches.
+    auto *badTrack = new NamedText("tx_bad_track", model_.badTrackText, this);
+    connect(badTrack, &NamedText::textChanged, this, [this](const QString &t) { model_.badTrackText = t; });
+    auto *renameFailed = new NamedText("tx_rename_failed", model_.renameFailedText, this);
+    connect(renameFailed, &NamedText::textChanged, this, [this](const QString &t) { model_.renameFailedText = t; });
     showModel();
     resize(sizeHint().expandedTo(QSize(420, 0)));
 }

@@ -150,7 +150,7 @@ void TagEditorModel::bt_saveTagClick()
     const int track = trackText.toInt(&number);
     if (!number || track < 0) {
         notify();
-        dialogs_.error(QStringLiteral("'%1' is not a valid integer value").arg(text(TagBox::Track)));
+        dialogs_.error(QString(badTrackText).arg(text(TagBox::Track)));
         return;
     }
     Mp3TagWrite w;
@@ -178,7 +178,7 @@ void TagEditorModel::bt_renameClick()
     const QString newName = text(TagBox::Filename);
     const RenameOutcome outcome = renameInFolder(SoDir, SoNome, newName);
     if (outcome != RenameOutcome::Renamed)
-        dialogs_.message(QStringLiteral("Error on rename!"));
+        dialogs_.message(renameFailedText);
     // Half a rename leaves the file under "x" + the new name: the list must show it so.
     if (outcome != RenameOutcome::Refused && refresh_file_list)
         refresh_file_list();

@@ -72,6 +72,9 @@ public:
     std::function<void()> refresh_file_list;
     // Anything shown has changed (boxes, facts, visibility, Save's state).
     std::function<void()> changed;
+    // The messages it gives; the window keeps them in the language last applied.
+    QString badTrackText = QStringLiteral("'%1' is not a valid integer value");
+    QString renameFailedText = QStringLiteral("Error on rename!");
     // The system calls the tag write goes through (tests make one fail).
     const FileCalls *fileCalls = &FileCalls::system();
 

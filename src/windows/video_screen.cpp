@@ -1,5 +1,6 @@
 #include "video_screen.h"
 
+#include "i18n/named_text.h"
 #include "video/video_player.h"
 #include "video_window.h"
 
@@ -66,6 +67,9 @@ TTela::TTela(IVideoPlayer *player, QWidget *parent)
     setObjectName(QStringLiteral("Tela"));
     setWindowTitle(QStringLiteral("Quelvora - video screen"));
     setAccessibleName(QStringLiteral("Video screen"));
+    // Its title is the file's name; what a screen reader calls it comes from the language file.
+    auto *name = new NamedText("tx_name", accessibleName(), this);
+    connect(name, &NamedText::textChanged, this, &QWidget::setAccessibleName);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);

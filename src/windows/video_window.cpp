@@ -5,6 +5,7 @@
 #include "video/video_player.h"
 #include "video_screen.h"
 #include "video_texts.h"
+#include "i18n/named_text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -77,9 +78,12 @@ void Tform_video::build()
         b->setFocusPolicy(Qt::StrongFocus);
         return b;
     };
+    // Controls without a caption of their own are named by their tip, so that a language
+    // file renames them with it.
     auto slider = [this](const char *name, const QString &accessible, int lo, int hi) {
         auto *s = new QSlider(Qt::Horizontal, this);
         s->setObjectName(QString::fromLatin1(name));
+        s->setToolTip(accessible);
         s->setAccessibleName(accessible);
         s->setRange(lo, hi);
         return s;
@@ -87,6 +91,7 @@ void Tform_video::build()
     auto label = [this](const char *name, const QString &text, const QString &accessible) {
         auto *l = new QLabel(text, this);
         l->setObjectName(QString::fromLatin1(name));
+        l->setToolTip(accessible);
         l->setAccessibleName(accessible);
         return l;
     };
@@ -95,7 +100,8 @@ void Tform_video::build()
     lb_duration = label("lb_duration", QStringLiteral("0:00:00"), QStringLiteral("Remaining"));
     TrackBar1 = new SelectionSlider(Qt::Horizontal, this);
     TrackBar1->setObjectName(QStringLiteral("TrackBar1"));
-    TrackBar1->setAccessibleName(QStringLiteral("Position"));
+    TrackBar1->setToolTip(QStringLiteral("Position"));
+    TrackBar1->setAccessibleName(TrackBar1->toolTip());
     TrackBar1->setTickPosition(QSlider::TicksBelow);
     TrackBar1->setTickInterval(5);
     TrackBar1->setMinimumWidth(200);
@@ -115,17 +121,24 @@ void Tform_video::build()
     SoundLevel->setMaximumWidth(140);
     cb_monitor = new QComboBox(this);
     cb_monitor->setObjectName(QStringLiteral("cb_monitor"));
-    cb_monitor->setAccessibleName(QStringLiteral("Monitor"));
     auto *monitorLabel = new QLabel(QStringLiteral("Monitor:"), this);
     monitorLabel->setBuddy(cb_monitor);
+    cb_monitor->setAccessibleName(QStringLiteral("Monitor"));
 
+    // Named by the captions in front of them (below).
     trbBrightness = slider("trbBrightness", QStringLiteral("Brightness"), -100, 100);
     trbSaturation = slider("trbSaturation", QStringLiteral("Saturation"), -100, 100);
     trbHue = slider("trbHue", QStringLiteral("Hue"), 0, 360);
+    for (QSlider *s : {trbBrightness, trbSaturation, trbHue}) {
+        s->setToolTip(QString());
+        // Longer captions in another language widen the window, not squeeze the sliders.
+        s->setMinimumWidth(100);
+    }
     auto reset = [this](const char *name, const QString &what) {
         auto *b = new QPushButton(QStringLiteral("Reset"), this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setAccessibleName(QStringLiteral("Reset ") + what);
+        b->setToolTip(QStringLiteral("Reset ") + what);
+        b->setAccessibleName(b->toolTip());
         return b;
     };
     btnBrightness = reset("btnBrightness", QStringLiteral("brightness"));
@@ -134,8 +147,14 @@ void Tform_video::build()
 
     cboAspectRatio = new QComboBox(this);
     cboAspectRatio->setObjectName(QStringLiteral("cboAspectRatio"));
-    cboAspectRatio->setAccessibleName(QStringLiteral("Aspect ratio"));
+    cboAspectRatio->setToolTip(QStringLiteral("Aspect ratio"));
+    cboAspectRatio->setAccessibleName(cboAspectRatio->toolTip());
     cboAspectRatio->addItems(aspectRatioTexts());
+    // The two entries in words, under names a language file reaches; the ratios are numbers.
+    for (int i : {0, 1}) {
+        auto *t = new NamedText(i == 0 ? "tx_aspect_original" : "tx_aspect_fit", aspectRatioTexts()[i], this);
+        connect(t, &NamedText::textChanged, this, [this, i](const QString &text) { cboAspectRatio->setItemText(i, text); });
+    }
     chkVerticalFlip = new QCheckBox(QStringLiteral("Vertical Flip"), this);
     chkVerticalFlip->setObjectName(QStringLiteral("chkVerticalFlip"));
     cb_fullscreen = new QCheckBox(QStringLiteral("Full Screen"), this);

@@ -1,5 +1,7 @@
 #include "app/app_context.h"
+#include "app/about_window.h"
 #include "app/main_form.h"
+#include "app/qt_operator_dialogs.h"
 #include "carts/cart_page.h"
 #include "carts/cart_row.h"
 #include "carts/script_file.h"
@@ -9,17 +11,31 @@
 #include "support/fake_dialogs.h"
 #include "support/temp_app_paths.h"
 #include "support/tone_files.h"
+#include "reports/log_viewer.h"
+#include "reports/spin_report_window.h"
 #include "windows/config_dialog.h"
+#include "windows/cue_window.h"
+#include "windows/expand_panel.h"
+#include "windows/tag_editor.h"
+#include "windows/video_screen.h"
+#include "windows/video_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,31 +164,129 @@ TEST_F(KeysLanguageTest, SwitchingAmongTheShippedFilesChangesTheWindowAndTheMess
     EXPECT_EQ(dialogs.questions, QStringList{"Do you want to exit?"});
 }
 
+// The three files carry the same keys, and every key names a control or a text that is
+// there and takes it; so a window or a control added later without its texts shows here.
 TEST_F(KeysLanguageTest, TheShippedFilesNameTheSameExistingControls)
 {
     writeSettings("[Config]\npri_vez=0\n");
     start();
+    const QMap<QString, QWidget *> windows = {
+        {"MainForm", form.get()},          {"FM_config", ctx->FM_config.get()}, {"fm_msg", ctx->fm_msg.get()},
+        {"fm_sobre", ctx->fm_sobre.get()}, {"fm_log", ctx->fm_log.get()},       {"fm_cue", ctx->fm_cue.get()},
+        {"Tela", ctx->Tela.get()},         {"fm_report", ctx->fm_report.get()}, {"form_video", ctx->form_video.get()},
+        {"form_tag", ctx->form_tag.get()}, {"Form_ajuste", ctx->Form_ajuste.get()},
+    };
     QMap<QString, QSet<QString>> keysOf;
     for (const char *file : {"english.lng", "espanol.lng", "portugues.lng"}) {
         const QList<qv::LanguageEntry> entries = qv::readLanguageFile(shipped(file));
-        ASSERT_GT(entries.size(), 50) << file;
+        ASSERT_GT(entries.size(), 300) << file;
         QSet<QString> keys;
         for (const qv::LanguageEntry &e : entries) {
-            keys.insert(e.window + "." + e.component + "." + e.property);
-            EXPECT_TRUE(QStringList({"Caption", "Hint", "Text"}).contains(e.property)) << file;
-            QWidget *window = e.window == "MainForm" ? static_cast<QWidget *>(form.get())
-                            : e.window == "fm_msg"   ? static_cast<QWidget *>(ctx->fm_msg.get())
-                                                     : nullptr;
-            if (e.window == "FM_config")
-                continue; // the dialog's controls come with the dialog
-            ASSERT_NE(window, nullptr) << file << " " << e.window.toStdString();
-            EXPECT_NE(window->findChild<QObject *>(e.component), nullptr)
-                << file << " names no control " << e.component.toStdString();
+            const QString key = e.window + "." + e.component + "." + e.property;
+            keys.insert(key);
+            EXPECT_TRUE(QStringList({"Caption", "Hint", "Text", "Name"}).contains(e.property)) << file << " " << key.toStdString();
+            QWidget *window = windows.value(e.window);
+            ASSERT_NE(window, nullptr) << file << " names no window: " << key.toStdString();
+            EXPECT_EQ(qv::applyLanguage(window, {e}), 1) << file << " reaches nothing with " << key.toStdString();
+            EXPECT_FALSE(e.text.trimmed().isEmpty()) << file << " leaves " << key.toStdString() << " empty";
         }
         keysOf[file] = keys;
     }
     EXPECT_EQ(keysOf["espanol.lng"], keysOf["english.lng"]);
     EXPECT_EQ(keysOf["portugues.lng"], keysOf["english.lng"]);
+    dialogs.answers = {true};
+    form->close();
+}
+
+// Spanish reaches what stayed English before: the log viewer, the spin report, the cue
+// window, right-click menus, column headers, the names icon buttons are spoken by, and the
+// program's Yes/No and file dialogs; English reaches the tag editor's tip.
+TEST_F(KeysLanguageTest, SpanishReachesTheOtherWindowsMenusHeadersAndDialogs)
+{
+    writeSettings("[Config]\npri_vez=0\n");
+    start();
+    form->cfg.language = shipped("espanol.lng");
+    form->FormActivate();
+
+    ctx->fm_log->show();
+    EXPECT_EQ(ctx->fm_log->windowTitle(), "Quelvora - registro");
+    EXPECT_EQ(ctx->fm_log->bt_spinreport->text(), "Informe de emisiones");
+    EXPECT_EQ(ctx->fm_log->bt_refresh->text(), "Actualizar");
+    ctx->fm_log->hide();
+    ctx->fm_report->show();
+    EXPECT_EQ(ctx->fm_report->bt_savetodoc->text(), "Guardar en Word");
+    EXPECT_EQ(ctx->fm_report->AdvStringGrid1->model()->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("Título"));
+    ctx->fm_report->hide();
+    ctx->fm_cue->show();
+    EXPECT_EQ(ctx->fm_cue->windowTitle(), "Quelvora - escucha");
+    EXPECT_EQ(ctx->fm_cue->findChild<QWidget *>("bt_back3")->accessibleName(), "Retroceder 5 segundos");
+    ctx->fm_cue->hide();
+
+    auto *list = form->findChild<QAbstractItemView *>("vst_filelistbox");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->model()->headerData(0, Qt::Horizontal).toString(), "Nombre");
+    EXPECT_EQ(list->model()->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("Duración"));
+    const std::pair<const char *, const char *> menuEntries[] = {
+        {"rename_listbox", "Cambiar nombre"}, {"delete_listbox", "Borrar"}, {"Clear_item_tabset", "Borrar"},
+        {"Font_maior_jingle", "Letra +"}};
+    for (const auto &[name, text] : menuEntries) {
+        auto *a = form->findChild<QAction *>(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(), QString::fromUtf8(text)) << name;
+    }
+    const std::pair<const char *, const char *> spoken[] = {
+        {"bt_config", "Configuración"}, {"bt_refresh", "Actualizar la lista"}, {"bt_play1", "Reproducir, canal 1"},
+        {"bt_fontlist_up", "Letra más grande en la lista"}};
+    for (const auto &[name, text] : spoken)
+        EXPECT_EQ(form->findChild<QWidget *>(name)->accessibleName(), QString::fromUtf8(text)) << name;
+
+    // A message of the program's own, from the catalogue: no time folder is set.
+    form->findChild<QAbstractButton *>("bt_clock")->click();
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(dialogs.messages.last(), QString::fromUtf8("Elija en la configuración la carpeta de las locuciones de la hora."));
+
+    // The boxes and dialogs the program opens, with its real dialogs: a question, then a
+    // Save as onto a file that is there, which asks before replacing it.
+    // A main window closed by an earlier test ended the message loop, which ends any box at
+    // once: a loop run to its end starts the next one afresh.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    qv::QtOperatorDialogs real;
+    real.setCatalogue([this](const QString &key) { return ctx->fm_msg->text(key); });
+    QStringList seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            QStringList buttons;
+            for (const QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            buttons.sort();
+            seen << box->text() + " | " + buttons.join(" ");
+            const bool exitQuestion = box->text() == ctx->fm_msg->text("msg12");
+            box->button(exitQuestion ? QMessageBox::No : QMessageBox::Yes)->click();
+        } else if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            seen << files->labelText(QFileDialog::LookIn) + " | " + files->labelText(QFileDialog::Accept);
+            files->selectFile(dir.filePath("informe.docx"));
+            static_cast<QDialog *>(files)->accept(); // as its Save button does
+        }
+    });
+    answer.start(20);
+    EXPECT_FALSE(real.question(ctx->fm_msg->text("msg12")));
+    QFile existing(dir.filePath("informe.docx"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    EXPECT_EQ(real.saveFileName("Guardar en Word", dir.path(), "informe.docx", "Documento de Word|*.docx"),
+              dir.filePath("informe.docx"));
+    answer.stop();
+    EXPECT_EQ(seen, (QStringList{QString::fromUtf8("¿Desea salir? | &No &Sí"), "Buscar en: | &Guardar",
+                                 QString::fromUtf8("informe.docx ya existe.\n¿Desea reemplazarlo? | &No &Sí")}));
+
+    form->cfg.language = shipped("english.lng");
+    form->FormActivate();
+    ctx->form_tag->show();
+    EXPECT_EQ(ctx->form_tag->findChild<QWidget *>("bt_RebuildTag")->toolTip(),
+              "Artist and title from the file name (ARTIST - TITLE.mp3)");
+    ctx->form_tag->hide();
     dialogs.answers = {true};
     form->close();
 }

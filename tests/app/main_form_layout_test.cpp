@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -116,7 +117,11 @@ TEST_F(MainLayout, ACartShowsTwoCaptionLinesOnCommonScreens)
         state.width = b->width();
         state.height = b->height();
         const QRect room = qv::planCartButtonPaint(state).textRect;
-        const auto lines = qv::layoutCaption("Morning news bulletin with a long sponsor name", b->font(), room);
+        // A caption a little longer than one line of this button.
+        QString caption = QStringLiteral("Morning news");
+        while (QFontMetrics(b->font()).horizontalAdvance(caption) < room.width() * 1.2)
+            caption += QStringLiteral(" bulletin");
+        const auto lines = qv::layoutCaption(caption, b->font(), room);
         ASSERT_GE(lines.size(), 2u) << screen.width();
         EXPECT_LE(lines[1].rect.bottom(), room.bottom() + 1) << screen.width() << "x" << screen.height();
     }

@@ -146,7 +146,7 @@ TEST(OperatorDialogs, EachDialogOpensAboveTheWindowThatAskedForIt)
 
     // The configuration's folder picker, over the configuration.
     lookWhenOpen();
-    qv::QtConfigPlatform(&side).chooseFolder("/");
+    qv::QtConfigPlatform(dialogs, &side).chooseFolder("/");
     ASSERT_TRUE(opened);
     EXPECT_EQ(stackedOver, side.windowHandle());
 }

@@ -73,14 +73,11 @@ TEST_F(WindowOwners, SideWindowsStayAboveTheMainWindowOnly)
 
 TEST_F(WindowOwners, DialogsOpenAboveTheWindowThatAskedForThem)
 {
-    // The configuration, from the main window; its colour and language dialogs, from it.
+    // The configuration, from the main window; its colour dialog and folder picker, from it.
     dialogs.onModal = [this](QDialog &dialog) {
         if (&dialog == ctx->FM_config.get()) {
             click(&dialog, "bt_corfonte");
-            QAction *load = dialog.findChild<QAction *>("Linguagem1");
-            EXPECT_NE(load, nullptr);
-            if (load)
-                load->trigger();
+            click(&dialog, "bt_local_log");
         }
         return int(QDialog::Rejected);
     };

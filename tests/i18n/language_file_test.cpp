@@ -1,11 +1,14 @@
 #include "i18n/language_file.h"
 #include "i18n/message_catalogue.h"
+#include "i18n/named_text.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -80,6 +83,94 @@ TEST(LanguageFile, SetsCaptionsHintsAndTextsOfNamedControls)
     EXPECT_EQ(f.memo->text(), "notes");
 }
 
+// What a screen reader says changes with the language: a control named by its caption or
+// its hint follows them, any control takes a name of its own from "Name", and a text that
+// belongs to no control (a column header, a message) is a named text of its window.
+TEST(LanguageFile, SpokenNamesWindowTitlesAndNamedTextsFollowTheFile)
+{
+    Form f;
+    f.window.setWindowTitle("Quelvora - registro");
+    f.window.setAccessibleName("Quelvora - registro");
+    f.button->setAccessibleName("Abrir");       // named by its caption (and its hint)
+    f.combo->setAccessibleName("Canal 1");     // named by its label, without the colon
+    f.memo->setAccessibleName("Notas");        // a name of its own
+    auto *icon = new QPushButton(&f.window);   // an icon: named by its tip
+    icon->setObjectName("bt_refresh");
+    icon->setToolTip("atualizar");
+    icon->setAccessibleName("Atualizar");
+    auto *state = new QPushButton(&f.window);  // says a state, not its tip: left alone
+    state->setObjectName("bt_cart1");
+    state->setToolTip("Cartucho");
+    state->setAccessibleName("Cart 1, empty");
+    auto *filter = new QLineEdit(&f.window);   // no label: captioned by what it shows while empty
+    filter->setObjectName("Filtro");
+    filter->setPlaceholderText("filtro");
+    filter->setAccessibleName("Filtro");
+    auto *help = new QPlainTextEdit("PLAY/STOP", &f.window);
+    help->setObjectName("Memo_help");
+    help->setReadOnly(true);
+    auto *notes = new QPlainTextEdit("operator's notes", &f.window);
+    notes->setObjectName("Memo_notes");
+    qv::NamedText header("hd_name", "Name", &f.window);
+    QStringList heard;
+    QObject::connect(&header, &qv::NamedText::textChanged, [&](const QString &t) { heard << t; });
+
+    const int applied = apply(f.window, "[TRANSLATIONS]\n"
+                                        "MainForm.MainForm.Caption=Quelvora - log\n"
+                                        "MainForm.bt_open.Caption=Open\n"
+                                        "MainForm.cb_canal1.Caption=Channel 1:\n"
+                                        "MainForm.Memo1.Name=Notes\n"
+                                        "MainForm.bt_refresh.Hint=Refresh the list\n"
+                                        "MainForm.bt_cart1.Hint=Cart\n"
+                                        "MainForm.Filtro.Caption=filter\n"
+                                        "MainForm.Memo_help.Text=PLAY/STOP: space bar~~CHANNEL 1:\n"
+                                        "MainForm.Memo_notes.Text=not the operator's to lose\n"
+                                        "MainForm.hd_name.Caption=Nombre\n");
+    EXPECT_EQ(applied, 9);
+    EXPECT_EQ(f.window.windowTitle(), "Quelvora - log");
+    EXPECT_EQ(f.window.accessibleName(), "Quelvora - log");
+    EXPECT_EQ(f.button->accessibleName(), "Open");
+    EXPECT_EQ(f.comboLabel->text(), "Channel 1:");
+    EXPECT_EQ(f.combo->accessibleName(), "Channel 1");
+    EXPECT_EQ(f.memo->accessibleName(), "Notes");
+    EXPECT_EQ(f.memo->text(), "notes");
+    EXPECT_EQ(icon->toolTip(), "Refresh the list");
+    EXPECT_EQ(icon->accessibleName(), "Refresh the list");
+    EXPECT_EQ(state->toolTip(), "Cart");
+    EXPECT_EQ(state->accessibleName(), "Cart 1, empty");
+    EXPECT_EQ(filter->placeholderText(), "filter");
+    EXPECT_EQ(filter->text(), "");
+    EXPECT_EQ(filter->accessibleName(), "filter");
+    EXPECT_EQ(help->toPlainText(), "PLAY/STOP: space bar\nCHANNEL 1:");
+    EXPECT_EQ(notes->toPlainText(), "operator's notes"); // what the operator types is never replaced
+    EXPECT_EQ(header.text(), "Nombre");
+    EXPECT_EQ(heard, QStringList{"Nombre"});
+}
+
+TEST(LanguageFile, TheInstalledFilesAreListedByNameOnce)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath("bin") + "/";
+    const QString installed = qv::installedLanguageFolder(program);
+    ASSERT_TRUE(QDir().mkpath(program));
+    ASSERT_TRUE(QDir().mkpath(installed));
+    auto touch = [](const QString &path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[TRANSLATIONS]\n");
+    };
+    touch(program + "espanol.lng");
+    touch(program + "notes.txt");
+    touch(installed + "english.lng");
+    touch(installed + "espanol.lng"); // beside the program too: that one is listed
+    touch(installed + "portugues.lng");
+    ASSERT_TRUE(QDir().mkpath(installed + "folder.lng"));
+    const QStringList expected{QDir(installed).filePath("english.lng"), QDir(program).filePath("espanol.lng"),
+                               QDir(installed).filePath("portugues.lng")};
+    EXPECT_EQ(qv::listLanguageFiles(program), expected);
+    EXPECT_TRUE(qv::listLanguageFiles(dir.filePath("elsewhere/bin") + "/").isEmpty());
+}
+
 TEST(LanguageFile, TheCatalogueTakesItsMessagesFromTheFile)
 {
     qv::Tfm_msg fm_msg;
@@ -105,7 +196,7 @@ TEST(LanguageFile, AFileSetsTextsAndNothingElse)
                             "MainForm.bt_open.Font.Name=Wingdings\n"  // a nested name is no property
                             "MainForm.bt_open.Caption.Text=nested\n"
                             "MainForm.gb_files.Text=a group has no text\n"
-                            "fm_log.Memo1.Text=a window that is not translated\n"
+                            "fm_log.Memo1.Text=another window's entry\n"
                             "MainForm.bt_open." + QString(5000, 'A') + "=long\n"
                             "MainForm.bt_open.Hint=" + QString(10000, 'x') + "\n";
     EXPECT_EQ(apply(f.window, hostile), 0);

@@ -1,5 +1,7 @@
 // The log viewer and the spin report window, driven as the operator would.
 #include "report_fixture.h"
+#include "i18n/language_file.h"
+#include "log/play_log.h"
 #include "reports/log_viewer.h"
 #include "reports/spin_report_window.h"
 #include "support/fake_dialogs.h"
@@ -7,6 +9,8 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -218,6 +222,48 @@ TEST_F(ReportWindow, SavesWordWhereChosenExcelInTheLogsFolderAndPrintsToPdf)
     w->bt_previewClick();
     EXPECT_EQ(printing->calls, QStringList({"setup", "preview"}));
     EXPECT_TRUE(qv::test::readAll(printing->pdf).startsWith("%PDF"));
+    w->hide();
+}
+
+// A language file names the grid's columns, its footer, the Word dialog and the messages;
+// the files written keep their own headers.
+TEST_F(ReportWindow, ALanguageFileRenamesTheGridTheDialogAndTheMessages)
+{
+    logs.day(kToday, {"A"});
+    qv::applyLanguage(w.get(), qv::parseLanguageText(QString::fromUtf8(
+                                   "[TRANSLATIONS]\n"
+                                   "fm_report.fm_report.Caption=Quelvora - informe de emisiones\n"
+                                   "fm_report.hd_title.Caption=Título\n"
+                                   "fm_report.hd_qty.Caption=Veces\n"
+                                   "fm_report.tx_period.Caption=Período:\n"
+                                   "fm_report.tx_period_range.Caption=del %1 al %2\n"
+                                   "fm_report.bt_savetodoc.Caption=Guardar en Word\n"
+                                   "fm_report.tx_word_files.Caption=Documento de Word\n"
+                                   "fm_report.tx_unreadable.Caption=Algunos registros no se pudieron leer:\n")));
+    w->show();
+    EXPECT_EQ(w->windowTitle(), "Quelvora - informe de emisiones");
+    period(kToday, kToday);
+    const QAbstractItemModel *grid = w->AdvStringGrid1->model();
+    EXPECT_EQ(grid->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("Título"));
+    EXPECT_EQ(grid->headerData(3, Qt::Horizontal).toString(), "Veces");
+    EXPECT_EQ(grid->headerData(2, Qt::Horizontal).toString(), "Duration"); // no entry: as designed
+    EXPECT_EQ(shown(1, 0), QString::fromUtf8("Período:"));
+    EXPECT_EQ(shown(1, 1), "del 2026.12.13 al 2026.12.13");
+    EXPECT_EQ(qv::SpinTableModel::headerText(1), "Title");
+    EXPECT_EQ(w->grid().cellText(1, 0), "Period:");
+    EXPECT_EQ(w->grid().cellText(1, 1), "2026.12.13 to 2026.12.13");
+
+    dialogs.nextFile.clear();
+    w->bt_savetodocClick();
+    ASSERT_EQ(dialogs.fileRequests.size(), 1);
+    EXPECT_EQ(dialogs.fileRequests[0],
+              "save|Guardar en Word|" + logs.path() + "|20261213-20261213.docx|Documento de Word|*.docx");
+
+    QFile::remove(qv::PlayLog::dayFilePath(logs.path(), kToday));
+    QDir().mkpath(qv::PlayLog::dayFilePath(logs.path(), kToday)); // a folder where the day's log should be
+    period(kToday, kToday);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Algunos registros no se pudieron leer:\n")) << dialogs.messages[0].toStdString();
     w->hide();
 }
 

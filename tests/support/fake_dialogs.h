@@ -68,6 +68,13 @@ public:
         return nextFile;
     }
 
+    QString folderName(const QString &title, const QString &start, QWidget *owner = nullptr) override
+    {
+        owners << owner;
+        fileRequests << QStringLiteral("folder|%1|%2").arg(title, start);
+        return nextFile;
+    }
+
     QStringList messages, errors, questions, modals, fileRequests;
     QList<qint32> colourRequests;
     // The window each question, modal window, colour or file dialog was asked for, in order.

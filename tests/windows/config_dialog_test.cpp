@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QPushButton>
@@ -188,13 +189,32 @@ TEST_F(ConfigDialogTest, ColoursFoldersAndLanguage)
     child<QToolButton>("bt_pasta_time")->click();
     EXPECT_EQ(platform.starts, (QStringList{"/", "/", "/"}));
 
+    // "Load" lists the installed files by name, the current one ticked; a choice applies at once.
+    auto *load = child<QMenu>("Linguagem1");
+    ASSERT_NE(load, nullptr);
+    auto entries = [load] {
+        QStringList out;
+        for (const QAction *a : load->actions())
+            out << a->text() + (a->isChecked() ? "*" : "") + (a->isEnabled() ? "" : "-");
+        return out;
+    };
+    emit load->aboutToShow();
+    EXPECT_EQ(entries(), QStringList{"No language file is installed-"});
+    QDir().mkpath(paths.programFolder);
+    for (const char *name : {"english.lng", "espanol.lng", "readme.txt"})
+        qv::test::put(paths.programFolder + name, "[TRANSLATIONS]\n");
+    cfg.language = "/elsewhere/english.lng";
+    emit load->aboutToShow();
+    EXPECT_EQ(entries(), (QStringList{"english*", "espanol"}));
     QString loaded;
     w->model().hooks.loadLanguage = [&](const QString &p) { loaded = p; };
-    dialogs.nextFile = paths.programFolder + "espanol.lng";
-    child<QAction>("Linguagem1")->trigger();
-    EXPECT_EQ(loaded, dialogs.nextFile);
-    EXPECT_EQ(dialogs.fileRequests.last(), "open|Load|" + paths.programFolder + "|Language Files |*.lng");
+    child<QAction>("lng_espanol")->trigger();
+    EXPECT_EQ(loaded, paths.programFolder + "espanol.lng");
+    EXPECT_EQ(cfg.language, loaded);
+    EXPECT_TRUE(dialogs.fileRequests.isEmpty()); // no file dialog
     EXPECT_EQ(setting("Language", "Language"), "<missing>"); // stored by OK only
+    emit load->aboutToShow();
+    EXPECT_EQ(entries(), (QStringList{"english", "espanol*"}));
 
     // Edit opens the current language file, whatever characters its path holds.
     cfg.language = dir.path() + "/it's \"odd\"; $(x).lng";
