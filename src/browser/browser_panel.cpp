@@ -184,7 +184,18 @@ BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *pare
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
     list_ = new FileListView(browser, cfg, listArea_);
-    listLayout->addWidget(list_, 1);
+    auto *listColumn = new QVBoxLayout;
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(list_, 1);
+    problem_ = new QLabel(listArea_);
+    problem_->setObjectName(QStringLiteral("lblFolderProblem"));
+    problem_->setAccessibleName(tr("Folder problem"));
+    problem_->setWordWrap(true);
+    problem_->setStyleSheet(QStringLiteral("QLabel { background: #5a1010; color: white; padding: 4px; }"));
+    problem_->hide();
+    listColumn->addWidget(problem_);
+    listLayout->addLayout(listColumn, 1);
     auto *tabColumn = new QWidget(listArea_);
     tabColumn->setObjectName(QStringLiteral("TabSet1"));
     tabColumn->setAccessibleName(tr("Filter by first letter"));
@@ -245,6 +256,11 @@ BrowserPanel::BrowserPanel(FileBrowser &browser, AppSettings &cfg, QWidget *pare
         files_->setChecked(browser_.showingScripts);
     });
     connect(&browser, &FileBrowser::countChanged, count_, [this](int n) { count_->setText(QString::number(n)); });
+    connect(&browser, &FileBrowser::folderProblemChanged, problem_, [this](const QString &text) {
+        problem_->setText(text);
+        problem_->setAccessibleDescription(text);
+        problem_->setVisible(!text.isEmpty());
+    });
     connect(&browser, &FileBrowser::folderChanged, this, &BrowserPanel::fillFolderCombo);
     connect(&browser, &FileBrowser::stateChanged, this, paintTabs);
     connect(combo_, &QComboBox::activated, this, [this](int i) {

@@ -50,6 +50,7 @@ private:
     QCheckBox *sub_ = nullptr;
     QCheckBox *duration_ = nullptr;
     QLabel *count_ = nullptr;
+    QLabel *problem_ = nullptr; // why the folder shown could not be listed
     QPushButton *copy_ = nullptr;
     QToolButton *files_ = nullptr;
     QButtonGroup *tabs_ = nullptr;

@@ -93,6 +93,7 @@ void FileBrowser::startScan()
     workers_.start([this, req, gen, scanner = scan] {
         // Names and kinds of every row, for the closing sort by name.
         auto all = std::make_shared<std::vector<TFileListData>>();
+        QString problem;
         scanner(*req, abort, [this, all, gen](RowBatch &&batch) {
             all->insert(all->end(), batch.begin(), batch.end());
             auto moved = std::make_shared<RowBatch>(std::move(batch));
@@ -103,19 +104,29 @@ void FileBrowser::startScan()
                 lblNumberFound = model_.rowCount();
                 emit countChanged(lblNumberFound);
             }, Qt::QueuedConnection);
-        });
+        }, &problem);
         // The rows found, also after an Esc, are sorted by name; a refresh asked for in the
         // meantime makes the sort pointless.
         std::vector<int> order = discardScan_ ? std::vector<int>{} : sortedOrder(*all, kListName, true, discardScan_);
-        QMetaObject::invokeMethod(this, [this, gen, order = std::move(order)] { scanDone(gen, order); },
+        QMetaObject::invokeMethod(this, [this, gen, order = std::move(order), problem] { scanDone(gen, order, problem); },
                                   Qt::QueuedConnection);
     });
 }
 
-void FileBrowser::scanDone(int generation, std::vector<int> order)
+void FileBrowser::setFolderProblem(const QString &text)
+{
+    if (text == folderProblem_)
+        return;
+    folderProblem_ = text;
+    emit folderProblemChanged(text);
+}
+
+void FileBrowser::scanDone(int generation, std::vector<int> order, const QString &problem)
 {
     if (generation == model_.generation() && order.size() == size_t(model_.rowCount()))
         model_.reorder(order);
+    if (generation == model_.generation())
+        setFolderProblem(problem.isEmpty() ? QString() : tr("This folder cannot be read: %1").arg(problem));
     ascendente = true;
     model_.sortColumn = kListName;
     emit sortChanged(kListName, true);

@@ -38,10 +38,12 @@ public:
     // Reads a file's facts; any thread. The real reader unless a test replaces it.
     std::function<MediaFacts(const QString &path)> probe = probeMedia;
     // Lists a folder; runs on a worker thread. The real scan unless a test replaces it.
+    // `problem` receives why the folder could not be read (empty when it could).
     using FolderScan = std::function<qsizetype(const ScanRequest &request, const std::atomic<bool> &abort,
-                                               const std::function<void(RowBatch &&)> &deliver)>;
+                                               const std::function<void(RowBatch &&)> &deliver, QString *problem)>;
     FolderScan scan = [](const ScanRequest &request, const std::atomic<bool> &abort,
-                         const std::function<void(RowBatch &&)> &deliver) { return scan_folder(request, abort, deliver); };
+                         const std::function<void(RowBatch &&)> &deliver,
+                         QString *problem) { return scan_folder(request, abort, deliver, problem); };
 
     // --- browser state, under the program's names ---
     QString maskarq;
@@ -62,6 +64,9 @@ public:
     QString filtro() const { return filtro_; }
     bool sub() const { return sub_; }
     QString currentFolder() const { return cfg_.diretorio; }
+    // Why the folder shown could not be listed ("This folder cannot be read: Permission
+    // denied"); empty when it was. An unreadable folder otherwise looks like an empty one.
+    QString folderProblem() const { return folderProblem_; }
 
     // --- Part handlers ---
     void refresh_file_list();
@@ -96,6 +101,7 @@ signals:
     void folderChanged(const QString &folder);
     void countChanged(int count);
     void scanFinished();
+    void folderProblemChanged(const QString &text);
     void sortChanged(int column, bool ascending); // column -1: no sort mark
     void sortFinished();
     void copyRequested();                         // Copy the selected rows into the carts
@@ -108,7 +114,8 @@ private:
     // The catalogue's text for `key`, or `fallback` without one.
     QString message(const char *key, const QString &fallback) const;
     void startScan();
-    void scanDone(int generation, std::vector<int> order);
+    void scanDone(int generation, std::vector<int> order, const QString &problem);
+    void setFolderProblem(const QString &text);
     void startSort(int column, bool ascending);
     void askFacts(int row, FileListModel::FactsFor why);
     void applyFacts(int generation, int row, const QString &path, FileListModel::FactsFor why, const MediaFacts &f);
@@ -120,6 +127,7 @@ private:
     IOperatorDialogs &dialogs_;
     FileListModel model_;
     QString filtro_;
+    QString folderProblem_;
     bool sub_ = false;
     QThreadPool workers_;
     QThreadPool probes_;

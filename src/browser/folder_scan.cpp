@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -159,27 +160,53 @@ bool isDirectory(int dirFd, const dirent *e)
     return ::fstatat(dirFd, e->d_name, &sb, 0) == 0 && S_ISDIR(sb.st_mode);
 }
 
-void scanOne(const QByteArray &path, const QString &mask, bool recursive, ScanState &st)
+TFileListData parentRow(const QString &dir)
+{
+    TFileListData row;
+    row.tipo = 0;
+    row.nome_sempath = QStringLiteral("..");
+    row.dir = dir;
+    row.imgidx = kKindParent;
+    row.data_mod = QStringLiteral(" ");
+    return row;
+}
+
+// Lists one folder; 0, or the errno that kept the folder from being read.
+int scanOne(const QByteArray &path, const QString &mask, bool recursive, ScanState &st)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return;
+        return errno;
     struct stat self {};
-    if (::fstat(fd, &self) != 0 || !st.visited.insert({self.st_dev, self.st_ino}).second) {
+    if (::fstat(fd, &self) != 0) {
+        const int err = errno;
         ::close(fd);
-        return;
+        return err;
+    }
+    if (!st.visited.insert({self.st_dev, self.st_ino}).second) {
+        ::close(fd);
+        return 0;
     }
     DIR *d = ::fdopendir(fd);
     if (!d) {
+        const int err = errno;
         ::close(fd);
-        return;
+        return err;
     }
     const QString dir = QString::fromUtf8(path);
     const bool atRoot = path == "/";
     const bool filtering = mask != QLatin1String("*.*");
     std::vector<QByteArray> subfolders;
 
-    while (const dirent *e = ::readdir(d)) {
+    // Only the end of the listing tells a folder that cannot be read from an empty one.
+    int readError = 0;
+    for (;;) {
+        errno = 0;
+        const dirent *e = ::readdir(d);
+        if (!e) {
+            readError = errno;
+            break;
+        }
         const char *n = e->d_name;
         const bool dot = n[0] == '.' && n[1] == '\0';
         const bool dotdot = n[0] == '.' && n[1] == '.' && n[2] == '\0';
@@ -226,21 +253,27 @@ void scanOne(const QByteArray &path, const QString &mask, bool recursive, ScanSt
 
     for (const QByteArray &sub : subfolders) {
         if (st.abort.load(std::memory_order_relaxed))
-            return;
+            return readError;
         scanOne(path + sub + '/', mask, recursive, st);
     }
+    return readError;
 }
 
 } // namespace
 
 qsizetype scan_folder(const ScanRequest &req, const std::atomic<bool> &abort,
-                      const std::function<void(RowBatch &&)> &deliver, int batchRows, int batchMs)
+                      const std::function<void(RowBatch &&)> &deliver, QString *problem, int batchRows, int batchMs)
 {
     ScanState st{abort, deliver, batchRows, std::chrono::milliseconds(batchMs), {}, Clock::now(), 0, {}};
     QByteArray path = req.folder.toUtf8();
     if (!path.endsWith('/'))
         path += '/';
-    scanOne(path, req.mask, req.recursive, st);
+    const int err = scanOne(path, req.mask, req.recursive, st);
+    // A folder that could not be opened at all has listed nothing, not even its "..".
+    if (err != 0 && st.delivered == 0 && st.pending.empty() && !req.recursive && path != "/")
+        st.add(parentRow(QString::fromUtf8(path)));
+    if (problem)
+        *problem = err != 0 ? QString::fromLocal8Bit(std::strerror(err)) : QString();
     st.flush();
     return st.delivered;
 }

@@ -21,12 +21,15 @@ using RowBatch = std::vector<TFileListData>;
 // files only, each folder's files before those of its sub-folders, depth first; each
 // folder is visited once, so a symbolic-link loop ends. Otherwise the folder's files and
 // its sub-folder rows (with "..", except at "/"). Entries whose names start with a dot
-// are hidden and not listed. A folder that cannot be read gives no rows.
+// are hidden and not listed. A folder that cannot be read gives no rows of its own; when
+// it is the one asked for, a plain listing still gets its ".." row, so the operator can
+// climb out, and `problem` (if given) receives the system's reason ("Permission denied").
 // `deliver` receives the rows in batches (of at most `batchRows` rows, or whatever is
 // ready when `batchMs` have passed); it is called on the scanning thread. Stops soon
 // after `abort` becomes true. Returns the number of rows delivered.
 qsizetype scan_folder(const ScanRequest &req, const std::atomic<bool> &abort,
-                      const std::function<void(RowBatch &&)> &deliver, int batchRows = 2000, int batchMs = 15);
+                      const std::function<void(RowBatch &&)> &deliver, QString *problem = nullptr,
+                      int batchRows = 2000, int batchMs = 15);
 
 // "yyyy/MM/dd hh:mm:ss" of a last-write time in seconds since 1970, local time.
 QString formatModified(qint64 secondsSinceEpoch);

@@ -5,6 +5,7 @@
 #include "carts/duration_number.h"
 #include "core/drag_mime.h"
 #include "core/extension_lists.h"
+#include "core/file_names.h"
 #include "core/time_texts.h"
 
 #include <QFileInfo>
@@ -96,6 +97,9 @@ CartLoader::Probe CartLoader::probe(const QString &folder, const QString &name)
 {
     Probe p;
     const QString path = folder + name;
+    p.refusal = unusableNameReason(path);
+    if (!p.refusal.isEmpty())
+        return p;
     if (isVideoOrPicture(name)) {
         p.video = true;
         if (inExtensionList(name, kPictureExtensions)) {
@@ -108,8 +112,8 @@ CartLoader::Probe CartLoader::probe(const QString &folder, const QString &name)
         return p;
     }
     tags_.le_tags(folder, name);
-    p.title = tags_.tags().title;
-    p.artist = tags_.tags().artist;
+    p.title = controlsAsBlanks(tags_.tags().title);
+    p.artist = controlsAsBlanks(tags_.tags().artist);
     const bool prescan = tags_.frameData().vbrHeaderFound();
     p.stream = channels_.AudioOpen(5, path.toStdString(), std::uint32_t(cfg_.cue), prescan);
     if (p.stream == 0) {
@@ -199,7 +203,7 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
         Probe p = probe(F, N);
         if (p.video) {
             if (!p.ok) {
-                dialogs_.message(QStringLiteral("E4330- invalid format file: ") + F + N);
+                dialogs_.message(p.refusal.isEmpty() ? QStringLiteral("E4330- invalid format file: ") + F + N : p.refusal);
                 return;
             }
             keepForUndo();
@@ -208,7 +212,8 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
             wall_.atualiza_total();
         } else {
             if (!p.ok) {
-                dialogs_.message(QStringLiteral("E3241[%1]- invalid file: ").arg(p.errorCode) + F + N);
+                dialogs_.message(p.refusal.isEmpty() ? QStringLiteral("E3241[%1]- invalid file: ").arg(p.errorCode) + F + N
+                                                     : p.refusal);
                 return;
             }
             keepForUndo();
@@ -340,7 +345,7 @@ void CartLoader::AddSelected(FileListSelection &list)
         Probe p = probe(r.dir, r.nome_sempath);
         if (r.imgidx == kKindVideo || r.imgidx == kKindPicture) {
             if (!p.ok) {
-                dialogs_.message(QStringLiteral("E2060 - invalid format file: ") + path);
+                dialogs_.message(p.refusal.isEmpty() ? QStringLiteral("E2060 - invalid format file: ") + path : p.refusal);
                 list.deselectPath(path);
                 continue;
             }
@@ -348,7 +353,8 @@ void CartLoader::AddSelected(FileListSelection &list)
             wall_.cart(n).caption = doubled(r.nome_sempath);
         } else {
             if (!p.ok) {
-                dialogs_.message(QStringLiteral("E2079[%1]- invalid file: ").arg(p.errorCode) + path);
+                dialogs_.message(p.refusal.isEmpty() ? QStringLiteral("E2079[%1]- invalid file: ").arg(p.errorCode) + path
+                                                     : p.refusal);
                 list.deselectPath(path);
                 continue;
             }
@@ -407,7 +413,7 @@ void CartLoader::dropFiles(int firstCart, const QStringList &paths)
         if (isVideoOrPicture(N)) {
             Probe pr = probe(F, N);
             if (!pr.ok) {
-                dialogs_.message(QStringLiteral("2- invalid format file: ") + F + N);
+                dialogs_.message(pr.refusal.isEmpty() ? QStringLiteral("2- invalid format file: ") + F + N : pr.refusal);
                 emit wall_.changed();
                 return;
             }
@@ -418,7 +424,7 @@ void CartLoader::dropFiles(int firstCart, const QStringList &paths)
         } else {
             Probe pr = probe(F, N);
             if (!pr.ok) {
-                dialogs_.message(QStringLiteral("3- invalid file: ") + F + N);
+                dialogs_.message(pr.refusal.isEmpty() ? QStringLiteral("3- invalid file: ") + F + N : pr.refusal);
             } else {
                 writeMediaRow(p, F, N, pr);
                 wall_.cart(p).caption = doubled(withoutExtension(N));

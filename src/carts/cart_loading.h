@@ -51,6 +51,9 @@ public:
         qint64 ms = 0;
         QString title, artist;
         AudioHandle stream = 0;
+        // Set when the file was not even opened because its name cannot be kept or read
+        // (core/file_names.h): the whole message, shown instead of the caller's own.
+        QString refusal;
     };
     Probe probe(const QString &folder, const QString &name);
     // Frees the probe stream of an audio probe.

@@ -75,6 +75,11 @@ QString corruptScriptMessage(const QString &fileName)
     return QStringLiteral("File contains no data or corrupt file ") + fileName;
 }
 
+QString notAScriptMessage(const QString &path, const QString &what)
+{
+    return QStringLiteral("Cannot open file \"%1\": it is %2, not a script file.").arg(path, what);
+}
+
 QString damagedScriptMessage(const QString &fileName)
 {
     return QStringLiteral("The script file %1 looks damaged: most of what it declares is missing or cannot be "
@@ -143,9 +148,10 @@ ScriptResult readScriptFile(const QString &path, PageTable &table)
     case FileReadResult::Ok:
         return parseScript(r.bytes, table, path);
     case FileReadResult::NotRegular:
+        return {false, notAScriptMessage(path, fileTypeText(r.fileType))};
     case FileReadResult::TooLarge:
-        // A device, a pipe, a folder or something far too big cannot be a script.
-        return {false, corruptScriptMessage(path)};
+        // A whole page is far smaller, so this is some other file given a script's name.
+        return {false, notAScriptMessage(path, QStringLiteral("larger than %1 MiB").arg(kMaxScriptBytes / (1024 * 1024)))};
     case FileReadResult::Missing:
     case FileReadResult::Failed:
         break;

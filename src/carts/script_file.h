@@ -48,9 +48,14 @@ QString damagedScriptMessage(const QString &fileName);
 // can. A file that lost only some of its carts cannot be told from a shorter page.
 ScriptResult parseScript(const QByteArray &bytes, PageTable &table, const QString &fileName);
 
+// What the operator is told when `path` names something that is no script at all;
+// `what` says what it is ("a folder", "larger than 4 MiB").
+QString notAScriptMessage(const QString &path, const QString &what);
+
 // Reads the file at `path` (see parseScript). Only a regular file of at most
 // kMaxScriptBytes is read, and the open never waits: anything else (a FIFO, a
-// device such as /dev/zero, a folder) gets the corrupt-file message.
+// device such as /dev/zero, a folder, a file too big) is refused with a message
+// that says what it is; the corrupt-file message is kept for files that are read.
 ScriptResult readScriptFile(const QString &path, PageTable &table);
 
 // The file bytes for `table`: UTF-8 with byte-order mark, CR LF line ends.

@@ -27,7 +27,26 @@ FileReadResult withStatus(FileReadResult::Status status)
     return r;
 }
 
+FileReadResult notRegular(const struct stat &st)
+{
+    FileReadResult r = withStatus(FileReadResult::NotRegular);
+    r.fileType = static_cast<unsigned>(st.st_mode & S_IFMT);
+    return r;
+}
+
 } // namespace
+
+QString fileTypeText(unsigned fileType)
+{
+    switch (fileType) {
+    case S_IFDIR: return QStringLiteral("a folder");
+    case S_IFCHR:
+    case S_IFBLK: return QStringLiteral("a device");
+    case S_IFIFO: return QStringLiteral("a pipe (FIFO)");
+    case S_IFSOCK: return QStringLiteral("a socket");
+    default: return QStringLiteral("not a regular file");
+    }
+}
 
 QString systemError(int err)
 {
@@ -42,7 +61,7 @@ FileReadResult readRegularFile(const QString &path, qint64 maxBytes)
     if (::stat(name.constData(), &st) != 0)
         return failed(errno);
     if (!S_ISREG(st.st_mode))
-        return withStatus(FileReadResult::NotRegular);
+        return notRegular(st);
 
     // The path may have changed since: open without blocking and look again at what was opened.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -55,7 +74,7 @@ FileReadResult readRegularFile(const QString &path, qint64 maxBytes)
     if (::fstat(fd, &st) != 0)
         return done(failed(errno));
     if (!S_ISREG(st.st_mode))
-        return done(withStatus(FileReadResult::NotRegular));
+        return done(notRegular(st));
     if (st.st_size > maxBytes)
         return done(withStatus(FileReadResult::TooLarge));
 

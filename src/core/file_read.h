@@ -19,7 +19,13 @@ struct FileReadResult {
     Status status = Failed;
     QByteArray bytes; // the content when Ok
     QString error;    // the system's text when Failed
+    // NotRegular: what the path named (the S_IFMT bits of its mode), so a message can say
+    // "a folder" rather than leave the operator to guess.
+    unsigned fileType = 0;
 };
+
+// "a folder", "a device", "a pipe (FIFO)", "a socket" for a NotRegular result's fileType.
+QString fileTypeText(unsigned fileType);
 
 FileReadResult readRegularFile(const QString &path, qint64 maxBytes);
 

@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +121,43 @@ int createTemporary(const QByteArray &target, QByteArray *tempPath)
     return -1;
 }
 
+bool isTemporaryOf(const QByteArray &name, const QByteArray &base)
+{
+    // "." base "." up to 13 base-36 digits ".tmp", as createTemporary names them.
+    const QByteArray prefix = '.' + base + '.';
+    if (!name.startsWith(prefix) || !name.endsWith(".tmp"))
+        return false;
+    const QByteArrayView digits = QByteArrayView(name).sliced(prefix.size(), name.size() - prefix.size() - 4);
+    return !digits.isEmpty() && digits.size() <= 13 &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+// Removes the temporaries of earlier saves of `target` that a killed program left behind;
+// each kill during a save would otherwise leave one more hidden file in the folder. A
+// temporary still being written is locked by its writer (replaceFile), and one made a
+// moment ago may not be locked yet: both are left alone.
+void removeStaleTemporaries(const QByteArray &target)
+{
+    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
+    DIR *d = ::opendir(folderOf(target).constData());
+    if (!d)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent *e = ::readdir(d)) {
+        if (!isTemporaryOf(QByteArray(e->d_name), base))
+            continue;
+        const int fd = ::openat(::dirfd(d), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st = {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= kFreshTemporarySeconds &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(d), e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
 bool writeAll(const FileCalls &calls, int fd, const QByteArray &bytes, int *err)
 {
     const char *p = bytes.constData();
@@ -147,10 +187,25 @@ ReplaceResult replaceFile(const QString &path, const QByteArray &bytes, const Fi
     if (!resolveTarget(path, &target, &why))
         return {false, notSaved(path, why)};
 
+    removeStaleTemporaries(target.path);
     QByteArray temp;
     int fd = createTemporary(target.path, &temp);
     if (fd < 0)
         return {false, notSaved(path, systemError(errno))};
+    // Held until the temporary is renamed or removed, so that another save's clean-up
+    // (removeStaleTemporaries) leaves it alone; a descriptor of its own, because the
+    // written one is closed before the rename.
+    const int lockFd = ::open(temp.constData(), O_RDONLY | O_CLOEXEC);
+    if (lockFd >= 0)
+        ::flock(lockFd, LOCK_EX);
+    struct Unlock {
+        int fd;
+        ~Unlock()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } unlock{lockFd};
 
     int err = 0;
     auto fail = [&](int e) {

@@ -35,6 +35,11 @@ struct ReplaceResult {
     QString error; // for the operator, naming the file; empty when ok
 };
 
+// Before it writes, the temporaries an earlier save of the same file left behind when the
+// program was killed (".name.<digits>.tmp") are removed, unless they are younger than
+// kFreshTemporarySeconds or still locked by the save writing them.
+inline constexpr int kFreshTemporarySeconds = 2;
+
 ReplaceResult replaceFile(const QString &path, const QByteArray &bytes,
                           const FileCalls &calls = FileCalls::system());
 

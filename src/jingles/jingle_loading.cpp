@@ -26,11 +26,12 @@ QString JingleLoader::text(const char *key, const char *fallback) const
     return t.isEmpty() ? QString::fromUtf8(fallback) : t;
 }
 
-bool JingleLoader::loadFile(int t, const QString &folder, const QString &name, int *errorCode)
+bool JingleLoader::loadFile(int t, const QString &folder, const QString &name, int *errorCode, QString *refusal)
 {
     CartLoader::Probe p = carts_.probe(folder, name);
     if (!p.ok) {
         *errorCode = p.errorCode;
+        *refusal = p.refusal;
         return false;
     }
     const QString duration = DurtoStr(std::int32_t(p.ms));
@@ -55,8 +56,9 @@ void JingleLoader::adiciona_dragdrop_jingle(int t, const DragSource &source)
         const QString F = source.row.dir, N = source.row.nome_sempath;
         if (inExtensionList(N, kVideoExtensions))
             return;
-        if (int code = 0; !loadFile(t, F, N, &code))
-            dialogs_.message(QStringLiteral("E4944[%1]- invalid file: ").arg(code) + F + N);
+        int code = 0;
+        if (QString refusal; !loadFile(t, F, N, &code, &refusal))
+            dialogs_.message(refusal.isEmpty() ? QStringLiteral("E4944[%1]- invalid file: ").arg(code) + F + N : refusal);
         return;
     }
     case DragSource::Jingle: {
@@ -112,8 +114,9 @@ void JingleLoader::dropFiles(int q, const QStringList &paths)
             continue;
         // 3.-4.
         const QString folder = addslash(fi.absolutePath());
-        if (int code = 0; !loadFile(q, folder, name, &code))
-            dialogs_.message(QStringLiteral("E4273- invalid file: ") + folder + name);
+        int code = 0;
+        if (QString refusal; !loadFile(q, folder, name, &code, &refusal))
+            dialogs_.message(refusal.isEmpty() ? QStringLiteral("E4273- invalid file: ") + folder + name : refusal);
         if (q == kJingles)
             return;
     }

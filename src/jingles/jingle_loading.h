@@ -22,7 +22,9 @@ public:
 
 private:
     QString text(const char *key, const char *fallback) const;
-    bool loadFile(int t, const QString &folder, const QString &name, int *errorCode);
+    // False when the file could not be loaded: `refusal` then holds the whole message when its
+    // name is refused, else `errorCode` the engine's code.
+    bool loadFile(int t, const QString &folder, const QString &name, int *errorCode, QString *refusal);
 
     JingleSet &set_;
     JinglePlayer &player_;

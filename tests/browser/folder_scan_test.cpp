@@ -3,6 +3,9 @@
 #include "browser/folder_scan.h"
 #include "browser_fixture.h"
 
+#include <QSignalSpy>
+
+#include <sys/fsuid.h>
 #include <unistd.h>
 
 namespace qv::test {
@@ -195,21 +198,84 @@ TEST_F(BrowserTest, SymlinkLoopUnderSubEnds)
     EXPECT_EQ(rows[0].nome_sempath, "a.mp3");
 }
 
-TEST_F(BrowserTest, UnreadableOrMissingFolderGivesNoRowsAndNoMessage)
+// Reads the file system as an unprivileged user on this thread while it lives, so a
+// folder without read permission is refused under root too (the file-system uid is per
+// thread, and leaving uid 0 drops the capability that skips permission checks).
+struct AsNobody {
+    AsNobody()
+    {
+        if (::geteuid() == 0) {
+            ::setfsgid(65534); // else the root group's bits would still apply
+            ::setfsuid(65534);
+        }
+    }
+    ~AsNobody()
+    {
+        if (::geteuid() == 0) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+};
+
+TEST_F(BrowserTest, AFolderThatCannotBeReadKeepsItsParentRowAndSaysWhy)
 {
-    EXPECT_TRUE(scanNow(root + "missing", "*.*", false).empty());
+    ASSERT_TRUE(QFile::setPermissions(root, QFile::permissions(root) | QFileDevice::ExeOther | QFileDevice::ReadOther));
     writeFile(root + "locked/a.mp3");
-    QFile::setPermissions(root + "locked", QFileDevice::Permissions());
-    if (::geteuid() != 0) {
-        EXPECT_TRUE(scanNow(root + "locked", "*.*", true).empty());
+    QDir().mkpath(root + "empty");
+    ASSERT_TRUE(QFile::setPermissions(root + "locked", QFileDevice::Permissions()));
+    const struct {
+        QString folder;
+        bool recursive;
+        QStringList rows;
+        QString problem;
+    } cases[] = {
+        {root + "locked", false, {".."}, "Permission denied"},
+        {root + "locked", true, {}, "Permission denied"}, // "Sub" lists files only
+        {root + "missing", false, {".."}, "No such file or directory"},
+        {root + "empty", false, {".."}, ""},
+    };
+    for (const auto &c : cases) {
+        std::atomic<bool> abort{false};
+        QStringList rows;
+        QString problem = "not set";
+        {
+            AsNobody nobody;
+            scan_folder({c.folder, "*.*", c.recursive}, abort, [&](RowBatch &&b) {
+                for (const TFileListData &r : b) {
+                    rows << r.nome_sempath;
+                    EXPECT_EQ(r.dir, c.folder + "/");
+                }
+            }, &problem);
+        }
+        EXPECT_EQ(rows, c.rows) << c.folder.toStdString() << " recursive " << c.recursive;
+        EXPECT_EQ(problem, c.problem) << c.folder.toStdString();
     }
-    browser.changedir(root + "locked");
+    QFile::setPermissions(root + "locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(BrowserTest, TheBrowserShowsWhyAFolderIsNotListedUntilOneIs)
+{
+    ASSERT_TRUE(QFile::setPermissions(root, QFile::permissions(root) | QFileDevice::ExeOther | QFileDevice::ReadOther));
+    writeFile(root + "locked/a.mp3");
+    ASSERT_TRUE(QFile::setPermissions(root + "locked", QFileDevice::Permissions()));
+    browser.scan = [](const ScanRequest &request, const std::atomic<bool> &abort,
+                      const std::function<void(RowBatch &&)> &deliver, QString *problem) {
+        AsNobody nobody; // on the scanning thread
+        return scan_folder(request, abort, deliver, problem);
+    };
+    QSignalSpy told(&browser, &FileBrowser::folderProblemChanged);
+    open(root + "locked");
+    EXPECT_EQ(names(), QStringList{".."});
+    EXPECT_EQ(browser.folderProblem(), "This folder cannot be read: Permission denied");
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty()); // shown beside the list, not in a box to dismiss
+
+    browser.vst_filelistboxDblClick(0); // ".." leads back out
     waitScan();
-    if (::geteuid() != 0) {
-        EXPECT_EQ(browser.lblNumberFound, 0);
-    }
-    EXPECT_TRUE(dialogs.messages.isEmpty());
-    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_EQ(browser.currentFolder(), root);
+    EXPECT_TRUE(rowNamed("locked"));
+    EXPECT_TRUE(browser.folderProblem().isEmpty());
     QFile::setPermissions(root + "locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

@@ -3,10 +3,12 @@
 
 #include "browser/file_list_view.h"
 #include "browser/file_row_mime.h"
+#include "browser/folder_scan.h"
 #include "carts/script_file.h"
 #include "core/drag_mime.h"
 #include "support/fake_dialogs.h"
 #include "support/tone_files.h"
+#include "tags/mp3_builder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cstdio>
+#include <unistd.h>
+#include <functional>
 #include <numeric>
 #include <set>
 
@@ -259,9 +265,10 @@ TEST_F(LoadingTest, CopyLoadsTheSelectedFilesWhileTheListIsSortedAndRescanned)
     QSemaphore firstScanMayEnd;
     std::atomic<bool> firstScan{true};
     browser.scan = [&](const ScanRequest &request, const std::atomic<bool> &abort,
-                       const std::function<void(RowBatch &&)> &deliver) {
+                       const std::function<void(RowBatch &&)> &deliver, QString *problem) {
         RowBatch rows;
-        const qsizetype n = scan_folder(request, abort, [&rows](RowBatch &&b) { rows.insert(rows.end(), b.begin(), b.end()); });
+        const qsizetype n = scan_folder(request, abort, [&rows](RowBatch &&b) { rows.insert(rows.end(), b.begin(), b.end()); },
+                                        problem);
         std::sort(rows.begin(), rows.end(), [](const TFileListData &x, const TFileListData &y) {
             return x.nome_sempath > y.nome_sempath;
         });
@@ -370,7 +377,8 @@ TEST_F(LoadingTest, DroppedScriptLoadsThePageAndEndsTheDrop)
 
 TEST_F(LoadingTest, AwkwardFileNamesLoadFromTheDesktop)
 {
-    const QStringList names = {QStringLiteral("new\nline.wav"), QStringLiteral("quo\"te' #1 & 2.wav"),
+    // A name with a line break is refused: NamesACartCannotKeepAreRefusedWithTheReason.
+    const QStringList names = {QStringLiteral("quo\"te' #1 & 2.wav"),
                                QStringLiteral("ação 日本.wav"), QString(250, u'n') + QStringLiteral(".wav")};
     QMimeData mime;
     QList<QUrl> urls;
@@ -383,7 +391,100 @@ TEST_F(LoadingTest, AwkwardFileNamesLoadFromTheDesktop)
         EXPECT_EQ(file(i + 1), names[i]);
         EXPECT_EQ(wall.row(i + 1).durationMs, "1000.0");
     }
-    EXPECT_EQ(wall.cart(2).caption, QStringLiteral("quo\"te' #1 && 2"));
+    EXPECT_EQ(wall.cart(1).caption, QStringLiteral("quo\"te' #1 && 2"));
+}
+
+// A line break in a name would split the script cell and the play-log line (after a Save
+// and a reload the cart was "file missing" and the spin report lost the play); bytes that
+// are not UTF-8 reach us as U+FFFD and the path names no file. Every way of loading a
+// file refuses both with the reason and leaves the cart as it was.
+TEST_F(LoadingTest, NamesACartCannotKeepAreRefusedWithTheReason)
+{
+    makeTone(dir, "tmp-a.wav", 1.0);
+    ASSERT_TRUE(QFile::rename(dir + "tmp-a.wav", dir + "new\nline.wav"));
+    makeTone(dir, "tmp-b.wav", 1.0);
+    const QByteArray rawName = QFile::encodeName(dir) + "bad\xff name.wav";
+    ASSERT_EQ(::rename(QFile::encodeName(dir + "tmp-b.wav").constData(), rawName.constData()), 0);
+    struct Unlink {
+        const QByteArray &path;
+        ~Unlink() { ::unlink(path.constData()); } // the temporary folder's clean-up cannot name it
+    } unlinkRaw{rawName};
+
+    // The rows as the folder scan gives them.
+    std::vector<TFileListData> rows;
+    std::atomic<bool> abort{false};
+    scan_folder({dir, "*.*", false}, abort, [&](RowBatch &&b) {
+        for (TFileListData &r : b)
+            if (r.isFile())
+                rows.push_back(r);
+    });
+    ASSERT_EQ(rows.size(), 2u);
+    std::sort(rows.begin(), rows.end(), [](auto &a, auto &b) { return a.nome_sempath < b.nome_sempath; });
+    const TFileListData &undecodable = rows[0], &lineBreak = rows[1];
+    ASSERT_EQ(lineBreak.nome_sempath, "new\nline.wav");
+    ASSERT_EQ(undecodable.nome_sempath, QStringLiteral("bad\uFFFD name.wav"));
+
+    const QString lineBreakMessage =
+        "E2081- the name holds a control character (shown here as a symbol), which would break the line of the "
+        "script and of the play log; rename the file: " + dir + QStringLiteral("new\u240Aline.wav");
+    const QString undecodableMessage =
+        "E2082- the name is not valid UTF-8 text, so the file cannot be opened by it (the unreadable part is shown "
+        "as \uFFFD); rename the file: " + dir + QStringLiteral("bad\uFFFD name.wav");
+    const struct {
+        const TFileListData &row;
+        QUrl url; // as a desktop drop carries it
+        QString message;
+    } files[] = {
+        {lineBreak, QUrl::fromLocalFile(dir + "new\nline.wav"), lineBreakMessage},
+        {undecodable, QUrl::fromEncoded(QUrl::fromLocalFile(dir).toEncoded() + "bad%FF%20name.wav"),
+         undecodableMessage},
+    };
+    const std::function<void(const TFileListData &, const QUrl &)> ways[] = {
+        [&](const TFileListData &row, const QUrl &) { loader.adiciona_dragdrop(1, {DragSource::FileRow, row, 0}); },
+        [&](const TFileListData &row, const QUrl &) {
+            FakeList list;
+            list.rows = {row};
+            list.selected = {0};
+            select(1);
+            loader.bt_copyClick(list);
+        },
+        [&](const TFileListData &, const QUrl &url) {
+            QMimeData mime;
+            mime.setUrls({url});
+            loader.dropOnCart(1, mime);
+        },
+    };
+    for (const auto &f : files) {
+        for (size_t way = 0; way < std::size(ways); ++way) {
+            dialogs.messages.clear();
+            ways[way](f.row, f.url);
+            EXPECT_EQ(dialogs.messages, QStringList{f.message}) << "way " << way;
+            EXPECT_TRUE(file(1).isEmpty()) << "way " << way;
+            EXPECT_TRUE(wall.cart(1).caption.isEmpty()) << "way " << way;
+            EXPECT_EQ(engine.stream_count(), 0u);
+        }
+    }
+}
+
+// Tag texts become the caption, the script's title and artist cells and the play log's
+// name: a line break in them would split those lines just as one in a file name does.
+TEST_F(LoadingTest, LineBreaksInTagTextsBecomeBlanks)
+{
+    const QByteArray tone = encodeTone(tmp, {});
+    ASSERT_FALSE(tone.isEmpty());
+    const QByteArray tag = id3v2Block({latin1Frame("TIT2", "Line one\r\nLine two"), latin1Frame("TPE1", "The\tBand")});
+    ASSERT_TRUE(writeFile(dir + "tagged.mp3", tag + tone));
+    cfg.use_tag = "1";
+    TFileListData row;
+    row.dir = dir;
+    row.nome_sempath = "tagged.mp3";
+    row.ext = ".mp3";
+    row.imgidx = kKindAudio;
+    loader.adiciona_dragdrop(2, {DragSource::FileRow, row, 0});
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("|").toStdString();
+    EXPECT_EQ(wall.row(2).title, "Line one  Line two");
+    EXPECT_EQ(wall.row(2).artist, "The Band");
+    EXPECT_EQ(wall.cart(2).caption, "Line one  Line two-The Band");
 }
 
 TEST_F(LoadingTest, MovingACartLeavesColoursWhereTheyAre)

@@ -421,7 +421,8 @@ TEST_F(WallTest, StartUpWithADeviceOrAPipeAsScriptSaysSoAndGoesOn)
 
     CartWall fresh(cfg, clock, dialogs, dir.path() + "/quelvora.ini");
     EXPECT_FALSE(fresh.LoadDadosPages());
-    EXPECT_EQ(dialogs.errors, (QStringList{qv::corruptScriptMessage("/dev/zero"), qv::corruptScriptMessage(fifo)}));
+    EXPECT_EQ(dialogs.errors, (QStringList{qv::notAScriptMessage("/dev/zero", "a device"),
+                                           qv::notAScriptMessage(fifo, "a pipe (FIFO)")}));
     EXPECT_EQ(fresh.table(3).cell(qv::kColFile, 1), "c1.mp3");
     EXPECT_EQ(fresh.pageButton(1).caption, "1");
 }

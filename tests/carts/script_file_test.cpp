@@ -291,12 +291,20 @@ TEST(ScriptFile, OnlyRegularFilesOfSaneSizeAreReadAndNothingBlocks)
         f.write("9,26\r\n2,1,x.mp3\r\n");
         ASSERT_TRUE(f.resize(kMaxScriptBytes + 1));
     }
-    for (const QString &path : {fifo, linkToFifo, folder, huge, QString("/dev/zero"), QString("/dev/urandom")}) {
+    // Each is refused with what it is, not called a damaged script.
+    const struct {
+        QString path;
+        const char *what;
+    } cases[] = {
+        {fifo, "a pipe (FIFO)"},   {linkToFifo, "a pipe (FIFO)"},     {folder, "a folder"},
+        {huge, "larger than 4 MiB"}, {"/dev/zero", "a device"}, {"/dev/urandom", "a device"},
+    };
+    for (const auto &c : cases) {
         PageTable t = createCartPage();
-        const ScriptResult r = readScriptFile(path, t);
-        EXPECT_FALSE(r.ok) << path.toStdString();
-        EXPECT_EQ(r.error, corruptScriptMessage(path));
-        EXPECT_EQ(t, createCartPage()) << path.toStdString();
+        const ScriptResult r = readScriptFile(c.path, t);
+        EXPECT_FALSE(r.ok) << c.path.toStdString();
+        EXPECT_EQ(r.error, QStringLiteral("Cannot open file \"%1\": it is %2, not a script file.").arg(c.path, c.what));
+        EXPECT_EQ(t, createCartPage()) << c.path.toStdString();
     }
     // Right at the cap is still a script.
     ASSERT_TRUE(QFile::resize(huge, kMaxScriptBytes));

@@ -8,7 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <iostream>
+#include <vector>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,3 +179,58 @@ TEST(FileReplace, AnythingButARegularFileIsRefusedAndLeftAlone)
 }
 
 } // namespace
+
+namespace {
+
+// Sets a file's modification time `seconds` into the past.
+void age(const QString &path, int seconds)
+{
+    const struct timespec t[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), t, 0), 0);
+}
+
+} // namespace
+
+// A kill during a save leaves its temporary behind; the next save of that file clears
+// such leftovers, and only those: a save still writing its own (another instance, a slow
+// disk) holds a lock, and other files of the folder are not ours to touch.
+TEST(FileReplace, ASaveRemovesTheTemporariesThatKilledSavesOfTheSameFileLeft)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("page.rot");
+    put(path, "old");
+    const struct {
+        const char *name;
+        int ageSeconds;
+        bool locked;
+        bool removed;
+    } cases[] = {
+        {".page.rot.k3x9q2.tmp", 600, false, true},          // a killed save
+        {".page.rot.0.tmp", 3, false, true},
+        {".page.rot.abc.tmp", 600, true, false},             // being written by another save
+        {".page.rot.abc1.tmp", 0, false, false},             // just made, maybe not locked yet
+        {".other.rot.k3x9q2.tmp", 600, false, false},         // another file's
+        {".page.rot.K3X9Q2.tmp", 600, false, false},          // not a name we make
+        {".page.rot.k3x9q2.tmp.bak", 600, false, false},
+        {"page.rot.k3x9q2.tmp", 600, false, false},
+        {".page.rot..tmp", 600, false, false},
+    };
+    std::vector<int> locks;
+    for (const auto &c : cases) {
+        const QString p = dir.filePath(c.name);
+        put(p, "left behind");
+        age(p, c.ageSeconds);
+        if (c.locked) {
+            const int fd = ::open(QFile::encodeName(p).constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            locks.push_back(fd);
+        }
+    }
+    ASSERT_TRUE(qv::replaceFile(path, "new").ok);
+    EXPECT_EQ(readAll(path), "new");
+    for (const auto &c : cases)
+        EXPECT_EQ(QFile::exists(dir.filePath(c.name)), !c.removed) << c.name;
+    for (int fd : locks)
+        ::close(fd);
+}

@@ -7,6 +7,7 @@
 #include "jingles/jingle_loading.h"
 #include "support/sim_studio.h"
 
+#include <QFile>
 #include <QMimeData>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -210,6 +211,27 @@ TEST_F(Pad, ToolModesActOnButtonsButNotOnThePlayingOne)
     player.AGB1Click(1); // the playing one: a second click, which stops it
     EXPECT_EQ(player.playing, 0);
     EXPECT_EQ(lines.size(), 1);
+}
+
+// A line break in a name would split the jingle set's cell and the play-log line: the
+// pad refuses such a file, from the list and from the desktop, and says why.
+TEST_F(Pad, AFileWhoseNameHoldsALineBreakIsRefusedWithTheReason)
+{
+    makeTone(s.dir.path(), "tmp.wav", 1.0);
+    ASSERT_TRUE(QFile::rename(folder() + "tmp.wav", folder() + "two\nlines.wav"));
+    TFileListData row;
+    row.nome_sempath = "two\nlines.wav";
+    row.dir = folder();
+    row.ext = ".wav";
+    row.imgidx = kKindAudio;
+    const QString why = "E2081- the name holds a control character (shown here as a symbol), which would break the "
+                        "line of the script and of the play log; rename the file: " +
+                        folder() + QStringLiteral("two\u240Alines.wav");
+    loader.adiciona_dragdrop_jingle(3, DragSource{DragSource::FileRow, row, 0});
+    loader.dropFiles(4, {folder() + "two\nlines.wav"});
+    EXPECT_EQ(s.dialogs.messages, (QStringList{why, why}));
+    EXPECT_TRUE(set.isEmpty(3));
+    EXPECT_TRUE(set.isEmpty(4));
 }
 
 TEST_F(Pad, DropsFromTheListTheWallAndOtherJingles)
