@@ -80,6 +80,7 @@ int runQuelvora(QApplication &app, const QString &scriptFile)
     AppContext ctx(AppPaths::fromEnvironment(QCoreApplication::applicationDirPath()), dialogs, clock);
 
     SingleInstance instance(ctx.paths.settingsFolder);
+    instance.askThrough(dialogs);
     if (!instance.claim(scriptFile))
         return 0; // the running program has been brought to the front (and given the script)
 

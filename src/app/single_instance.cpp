@@ -1,6 +1,9 @@
 #include "single_instance.h"
 
+#include "core/operator_dialogs.h"
+
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QUrl>
@@ -36,13 +39,15 @@ QByteArray SingleInstance::request(const QString &scriptFile)
     return r;
 }
 
-void SingleInstance::takeLines(QByteArray &pending)
+bool SingleInstance::takeLines(QByteArray &pending)
 {
+    bool acted = false;
     qsizetype end;
     while ((end = pending.indexOf('\n')) >= 0) {
         const QByteArray line = pending.left(end);
         pending.remove(0, end + 1);
         if (line == kRaise) {
+            acted = true;
             emit raiseRequested();
         } else if (line.startsWith(kOpen)) {
             const QString path = QUrl::fromPercentEncoding(line.mid(kOpen.size()));
@@ -50,19 +55,64 @@ void SingleInstance::takeLines(QByteArray &pending)
                 emit openRequested(path);
         }
     }
+    return acted;
+}
+
+void SingleInstance::askThrough(IOperatorDialogs &dialogs)
+{
+    keepWaiting = [this, &dialogs] {
+        const QString text =
+            QStringLiteral("Quelvora is already running, but it did not answer within %1 seconds: it may be busy "
+                           "or frozen.\n\nWait for it to answer, or quit this start?")
+                .arg(answerTimeoutMs / 1000.0);
+        return dialogs.choose(text, {QStringLiteral("Wait"), QStringLiteral("Quit")}) == 0;
+    };
+}
+
+bool SingleInstance::waitForAnswer(QLocalSocket &probe) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray reply;
+    while (!reply.contains('\n')) {
+        const qint64 left = answerTimeoutMs - waited.elapsed();
+        if (left <= 0 || !probe.waitForReadyRead(int(left)))
+            return false;
+        reply += probe.readAll();
+    }
+    return reply.startsWith(kAnswer);
 }
 
 bool SingleInstance::claim(const QString &scriptFile)
 {
-    {
+    // A frozen instance still takes the connection and the request (the system queues
+    // both), so only its answer shows that it heard. One that went away while we waited
+    // leaves the place free: look again.
+    for (int attempt = 1;; ++attempt) {
         QLocalSocket probe;
         probe.connectToServer(name_);
-        if (probe.waitForConnected(1000)) {
-            const QByteArray r = request(scriptFile);
-            const bool sent = probe.write(r) == r.size() && probe.waitForBytesWritten(1000);
-            if (!sent && !scriptFile.isEmpty())
-                std::fprintf(stderr, "quelvora: the running Quelvora could not be given %s\n",
-                             scriptFile.toLocal8Bit().constData());
+        if (!probe.waitForConnected(1000))
+            break;
+        // Something that keeps taking the request and hanging up is no instance to wait for,
+        // and no reason to take its place either.
+        if (attempt > 3) {
+            std::fprintf(stderr, "quelvora: the running Quelvora keeps hanging up\n");
+            return false;
+        }
+        const QByteArray r = request(scriptFile);
+        const bool sent = probe.write(r) == r.size() && probe.waitForBytesWritten(1000);
+        if (!sent && !scriptFile.isEmpty())
+            std::fprintf(stderr, "quelvora: the running Quelvora could not be given %s\n",
+                         scriptFile.toLocal8Bit().constData());
+        bool answered = false;
+        while (!(answered = waitForAnswer(probe)) && probe.state() == QLocalSocket::ConnectedState) {
+            if (!keepWaiting || !keepWaiting()) {
+                std::fprintf(stderr, "quelvora: the running Quelvora did not answer\n");
+                probe.abort();
+                return false;
+            }
+        }
+        if (answered) {
             probe.disconnectFromServer();
             return false;
         }
@@ -79,7 +129,8 @@ bool SingleInstance::claim(const QString &scriptFile)
             auto pending = std::make_shared<QByteArray>();
             auto handle = [this, peer, pending] {
                 *pending += peer->readAll();
-                takeLines(*pending);
+                if (takeLines(*pending) && peer->state() == QLocalSocket::ConnectedState)
+                    peer->write(kAnswer.data(), kAnswer.size());
                 if (pending->size() > kMaxPending) {
                     pending->clear();
                     peer->abort();

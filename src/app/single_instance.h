@@ -5,10 +5,14 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace qv {
+
+class IOperatorDialogs;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -18,8 +22,20 @@ public:
     static QString serverName(const QString &settingsFolder);
 
     // True when this process is the first; false when another one answered and was asked
-    // to raise itself and, with `scriptFile` (an absolute path), to load that page script.
+    // to raise itself and, with `scriptFile` (an absolute path), to load that page script,
+    // or when it did not answer and the operator chose to quit.
     bool claim(const QString &scriptFile = QString());
+
+    // Asked when a running instance takes the request but does not confirm it within
+    // `answerTimeoutMs` (it is frozen or very busy): true waits that long again, false quits.
+    // Left empty, the start quits at the first silence.
+    std::function<bool()> keepWaiting;
+    int answerTimeoutMs = 3000;
+    // Puts that question to the operator, with Wait and Quit.
+    void askThrough(IOperatorDialogs &dialogs);
+
+    // What the running instance sends back once it has acted on a request.
+    static constexpr QByteArrayView kAnswer = "ok\n";
 
     // What a later start sends: one request a line, a path percent-encoded so that no
     // byte of it can end or split the line.
@@ -30,8 +46,10 @@ signals:
     void openRequested(const QString &scriptFile);
 
 private:
-    // Acts on the whole lines at the front of `pending` and leaves a cut one there.
-    void takeLines(QByteArray &pending);
+    // Acts on the whole lines at the front of `pending` and leaves a cut one there;
+    // true when a request was acted on.
+    bool takeLines(QByteArray &pending);
+    bool waitForAnswer(QLocalSocket &probe) const;
 
     QString name_;
     QLocalServer *server_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -55,6 +56,12 @@ QString systemError(int err)
 
 FileReadResult readRegularFile(const QString &path, qint64 maxBytes)
 {
+    return readRegularFileTail(path, maxBytes, nullptr);
+}
+
+FileReadResult readRegularFileTail(const QString &path, qint64 maxBytes, qint64 *fileBytes)
+{
+    const bool tail = fileBytes != nullptr;
     const QByteArray name = QFile::encodeName(path);
     // Look before opening: opening some devices has effects of its own.
     struct stat st = {};
@@ -75,11 +82,17 @@ FileReadResult readRegularFile(const QString &path, qint64 maxBytes)
         return done(failed(errno));
     if (!S_ISREG(st.st_mode))
         return done(notRegular(st));
-    if (st.st_size > maxBytes)
-        return done(withStatus(FileReadResult::TooLarge));
+    if (tail)
+        *fileBytes = st.st_size;
+    if (st.st_size > maxBytes) {
+        if (!tail)
+            return done(withStatus(FileReadResult::TooLarge));
+        if (::lseek(fd, st.st_size - maxBytes, SEEK_SET) < 0)
+            return done(failed(errno));
+    }
 
     FileReadResult r;
-    r.bytes.reserve(static_cast<qsizetype>(st.st_size));
+    r.bytes.reserve(static_cast<qsizetype>(std::min<qint64>(st.st_size, maxBytes)));
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -90,8 +103,12 @@ FileReadResult readRegularFile(const QString &path, qint64 maxBytes)
         if (n == 0)
             break;
         // A file that grows while it is read is held to the same cap.
-        if (r.bytes.size() + n > maxBytes)
-            return done(withStatus(FileReadResult::TooLarge));
+        if (r.bytes.size() + n > maxBytes) {
+            if (!tail)
+                return done(withStatus(FileReadResult::TooLarge));
+            r.bytes.append(buffer, maxBytes - r.bytes.size());
+            break;
+        }
         r.bytes.append(buffer, n);
     }
     r.status = FileReadResult::Ok;

@@ -29,6 +29,10 @@ QString fileTypeText(unsigned fileType);
 
 FileReadResult readRegularFile(const QString &path, qint64 maxBytes);
 
+// The same, but a file above the cap gives its last `maxBytes` (status Ok) instead of
+// nothing; `fileBytes` receives the whole file's size.
+FileReadResult readRegularFileTail(const QString &path, qint64 maxBytes, qint64 *fileBytes);
+
 // The system's text for an errno value, for messages that name a file.
 QString systemError(int err);
 

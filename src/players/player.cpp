@@ -4,6 +4,8 @@
 #include "core/extension_lists.h"
 #include "core/time_texts.h"
 
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace qv {
@@ -133,6 +135,15 @@ void Player::AudioOpenPlay(int indice)
                                            : (videoUnavailable ? videoUnavailable() : QString());
         if (!refusal.isEmpty()) {
             openFailed(static_cast<int>(AudioError::NotAudio), refusal);
+            return;
+        }
+        // A FIFO or a device would block the video library's open for ever and keep the
+        // channel locked: only a regular file (after its links) is handed over.
+        if (const QFileInfo fi(path); !fi.isFile()) {
+            if (fi.exists())
+                openFailed(static_cast<int>(AudioError::NotAFile), QStringLiteral("It is not a regular file."));
+            else
+                openFailed(static_cast<int>(AudioError::FileNotFound));
             return;
         }
         slot().cart = indice;

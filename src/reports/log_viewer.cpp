@@ -8,18 +8,64 @@
 
 #include <QDateEdit>
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace qv {
 
 namespace {
 
-// A day's log is a few hundred kilobytes; anything far beyond that is not one.
-constexpr qint64 kMaxShownBytes = 64ll * 1024 * 1024;
+// A day's log is a few hundred kilobytes; a file far beyond that is not read whole.
+constexpr qint64 kMaxShownBytes = Tfm_log::kShownBytes;
+
+struct DayText {
+    bool ok = false;
+    QString text; // what the viewer shows
+    FileReadResult::Status status = FileReadResult::Ok;
+    QString error; // the system's reason when it cannot be read
+    quint64 loadNumber = 0;
+};
+
+QString mebibytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1);
+}
+
+// Runs on a worker thread: touches nothing but the file.
+DayText readDayText(const QString &path)
+{
+    DayText day;
+    qint64 fileBytes = 0;
+    const FileReadResult file = readRegularFileTail(path, kMaxShownBytes, &fileBytes);
+    if (file.status != FileReadResult::Ok) {
+        // The reason is worded on the window's thread, in the language shown.
+        day.status = file.status;
+        day.error = file.error;
+        return day;
+    }
+    QByteArray bytes = file.bytes;
+    const bool cut = fileBytes > bytes.size();
+    // The cut lands inside a line: the partial first line is dropped.
+    if (cut)
+        bytes.remove(0, bytes.indexOf('\n') + 1);
+    QString text = decodeText(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    // The last line's break ends that line; it does not start another.
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (cut)
+        text.prepend(QStringLiteral("[This file is %1 MiB; only its last %2 MiB, the latest lines, are shown.]\n")
+                         .arg(mebibytes(fileBytes), mebibytes(kMaxShownBytes)));
+    day.ok = true;
+    day.text = text;
+    return day;
+}
 
 } // namespace
 
@@ -89,32 +135,41 @@ Tfm_log::Tfm_log(std::function<QString()> logsFolder, IClock &clock, IOperatorDi
     });
 }
 
-bool Tfm_log::loadDay(const QDate &day, QString *why)
+void Tfm_log::loadDay(const QDate &day, bool sayWhy)
 {
-    Memo1->clear();
     const QString path = PlayLog::dayFilePath(logsFolder_(), day);
-    const FileReadResult file = readRegularFile(path, kMaxShownBytes);
-    if (file.status != FileReadResult::Ok) {
-        if (why) {
-            QString reason = file.error;
-            if (file.status == FileReadResult::Missing)
+    const quint64 number = ++loadNumber_;
+    reading_ = true;
+    emptyLinesAfterLoad_ = 0;
+    Memo1->setPlainText(QStringLiteral("Reading %1 ...").arg(path));
+    auto *watcher = new QFutureWatcher<DayText>(this);
+    connect(watcher, &QFutureWatcher<DayText>::finished, this, [this, watcher, sayWhy, path] {
+        watcher->deleteLater();
+        const DayText day = watcher->result();
+        // A later choice of day has overtaken this one.
+        if (day.loadNumber != loadNumber_)
+            return;
+        reading_ = false;
+        Memo1->setPlainText(day.ok ? day.text : QString());
+        for (; emptyLinesAfterLoad_ > 0; --emptyLinesAfterLoad_)
+            Memo1->appendPlainText(QString());
+        if (!day.ok && sayWhy) {
+            QString reason = day.error;
+            if (day.status == FileReadResult::Missing)
                 reason = text("tx_missing");
-            else if (file.status == FileReadResult::NotRegular)
+            else if (day.status == FileReadResult::NotRegular)
                 reason = text("tx_not_regular");
-            else if (file.status == FileReadResult::TooLarge)
+            else if (day.status == FileReadResult::TooLarge)
                 reason = text("tx_too_large");
-            *why = text("tx_cannot_open").arg(path, reason);
+            dialogs_.error(text("tx_cannot_open").arg(path, reason));
         }
-        return false;
-    }
-    QString text = decodeText(file.bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    // The last line's break ends that line; it does not start another.
-    if (text.endsWith(u'\n'))
-        text.chop(1);
-    Memo1->setPlainText(text);
-    return true;
+        emit dayShown();
+    });
+    watcher->setFuture(QtConcurrent::run([path, number] {
+        DayText day = readDayText(path);
+        day.loadNumber = number;
+        return day;
+    }));
 }
 
 QString Tfm_log::text(const char *name) const
@@ -125,7 +180,10 @@ QString Tfm_log::text(const char *name) const
 
 void Tfm_log::addEmptyLine()
 {
-    Memo1->appendPlainText(QString());
+    if (reading_)
+        ++emptyLinesAfterLoad_;
+    else
+        Memo1->appendPlainText(QString());
 }
 
 void Tfm_log::showEvent(QShowEvent *event)
@@ -139,9 +197,7 @@ void Tfm_log::showEvent(QShowEvent *event)
     settingDate_ = true;
     DateTimePicker1->setDate(clock_.now().date());
     settingDate_ = false;
-    QString why;
-    if (!loadDay(DateTimePicker1->date(), &why))
-        dialogs_.error(why);
+    loadDay(DateTimePicker1->date(), true);
 }
 
 void Tfm_log::changeEvent(QEvent *event)
@@ -156,13 +212,13 @@ void Tfm_log::bt_refreshClick()
     settingDate_ = true;
     DateTimePicker1->setDate(clock_.now().date());
     settingDate_ = false;
-    loadDay(DateTimePicker1->date(), nullptr);
+    loadDay(DateTimePicker1->date(), false);
     addEmptyLine();
 }
 
 void Tfm_log::DateTimePicker1CloseUp()
 {
-    loadDay(DateTimePicker1->date(), nullptr);
+    loadDay(DateTimePicker1->date(), false);
     addEmptyLine();
 }
 

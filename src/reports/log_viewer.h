@@ -33,17 +33,31 @@ public:
     QDateEdit *DateTimePicker1 = nullptr;
     QPushButton *bt_refresh = nullptr, *bt_spinreport = nullptr, *bt_ok = nullptr;
 
+    // True from the moment a day is asked for until its text is shown.
+    bool reading() const { return reading_; }
+
+    // At most this much of a day's file is shown: its last part, the latest plays.
+    static constexpr qint64 kShownBytes = 1024 * 1024;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
+signals:
+    void dayShown();
+
 private:
-    // Replaces the text with the day's file; false (text empty) when it cannot be read,
-    // with the reason in `why`.
-    bool loadDay(const QDate &day, QString *why);
+    // Reads and decodes the day's file on a worker, so a huge file never holds the window;
+    // the text replaces the old one when it arrives. A failure empties the text and, when
+    // `sayWhy`, is told to the operator.
+    void loadDay(const QDate &day, bool sayWhy);
     void addEmptyLine();
     // A text of the window's own that a language file may replace (NamedText).
     QString text(const char *name) const;
+
+    bool reading_ = false;
+    quint64 loadNumber_ = 0;
+    int emptyLinesAfterLoad_ = 0;
 
     std::function<QString()> logsFolder_;
     IClock &clock_;

@@ -4,6 +4,7 @@
 
 #include <mpv/render_gl.h>
 
+#include <QFileInfo>
 #include <QOpenGLContext>
 #include <QThreadPool>
 #include <QTimer>
@@ -208,6 +209,14 @@ void MpvVideoPlayer::open(const QString &path, bool paused)
         // Nothing can show it; the window hears of an end so the channel is handed back.
         if (auto ended = events.ended)
             ended();
+        return;
+    }
+    // The library opens a FIFO or a device and waits on it for ever, out of our reach: such a
+    // path ends at once, as a file that could not be played.
+    if (!QFileInfo(path).isFile()) {
+        stop();
+        QMetaObject::invokeMethod(
+            this, [this] { if (auto ended = events.ended) ended(); }, Qt::QueuedConnection);
         return;
     }
     pendingPath_ = path;

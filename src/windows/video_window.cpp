@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,6 +56,9 @@ Tform_video::Tform_video(IVideoPlayer &player, TTela &screen, QString &video_sta
     setObjectName(QStringLiteral("form_video"));
     setWindowTitle(QStringLiteral("Quelvora - video"));
     build();
+    startGuard_ = new QTimer(this);
+    startGuard_->setSingleShot(true);
+    connect(startGuard_, &QTimer::timeout, this, &Tform_video::startTimedOut);
     screen_.setControls(this);
     screen_.monitor_out = &monitor_out_;
     // FormCreate
@@ -327,6 +331,7 @@ void Tform_video::FormShow()
                                 .arg(FHue));
     // 10.
     bt_play1->setChecked(true);
+    startGuard_->start(startTimeoutMs);
     player_.open(file_, false);
     // 11.
     if (cb_originalsize->isChecked())
@@ -334,8 +339,19 @@ void Tform_video::FormShow()
     screen_.activateWindow();
 }
 
+void Tform_video::startTimedOut()
+{
+    if (!isVisible())
+        return;
+    dialogs_.message(QStringLiteral("The video did not start within %1 seconds and was closed: %2")
+                         .arg(startTimeoutMs / 1000.0)
+                         .arg(file_));
+    close();
+}
+
 void Tform_video::FFPlayerFileOpen(int frameWidth, int frameHeight, qint64 durationUs)
 {
+    startGuard_->stop();
     videowidth = frameWidth;
     videoheight = frameHeight;
     lb_size->setText(QStringLiteral("(%1 x %2)").arg(frameWidth).arg(frameHeight));
@@ -428,6 +444,7 @@ void Tform_video::cb_monitorSelect(int index)
 
 void Tform_video::closeEvent(QCloseEvent *event)
 {
+    startGuard_->stop();
     player_.stop();
     connectPlayer(false);
     if (video_state_ == QStringLiteral("1"))

@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace qv {
@@ -73,6 +74,10 @@ public:
 
     QString videoFile() const { return file_; }
 
+    // How long a file may take to show its first picture before the item is ended as a
+    // file that could not be opened: a stalled open must not keep the channel.
+    int startTimeoutMs = 8000;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -82,6 +87,7 @@ private:
     void FormShow();
     void setTrack(int value);
     void connectPlayer(bool on);
+    void startTimedOut();
 
     IVideoPlayer &player_;
     TTela &screen_;
@@ -91,6 +97,7 @@ private:
     QString file_;
     QSize screenSizeBeforeOriginal_;
     QButtonGroup *transport_ = nullptr;
+    QTimer *startGuard_ = nullptr;
 };
 
 } // namespace qv

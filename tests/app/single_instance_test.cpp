@@ -5,17 +5,23 @@
 #include "carts/cart_row.h"
 #include "carts/script_file.h"
 #include "core/ini_file.h"
+#include "support/fake_dialogs.h"
 
 #include <QDir>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <atomic>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,6 +124,7 @@ TEST(SingleInstance, TheChannelCarriesAPathWholeOrNotAtAll)
     // Bytes a line-based channel could trip on: a line end, a space, a percent sign, non-ASCII.
     const QString path = QString::fromUtf8("/studio/pages/late\nshow 100%25 \u00e7\u00e3o.rot");
     qv::SingleInstance second(cfg);
+    second.answerTimeoutMs = 200; // the first shares this thread: it cannot answer until claim returns
     EXPECT_FALSE(second.claim(path));
     ASSERT_TRUE(processUntil([&opened] { return opened.size() == 1; }, 5000));
     EXPECT_EQ(opened[0][0].toString(), path);
@@ -139,6 +146,85 @@ TEST(SingleInstance, TheChannelCarriesAPathWholeOrNotAtAll)
     // Let the server see the end of the connection, then look.
     processUntil([] { return false; }, 300);
     EXPECT_EQ(opened.size(), 1);
+}
+
+// A running instance whose window thread is stuck: the system still takes the connection
+// and the request, but nothing reads them until `thaw` is set. Runs on a thread of its own.
+class FrozenInstance {
+public:
+    explicit FrozenInstance(const QString &name)
+    {
+        thread_.reset(QThread::create([this, name] {
+            QLocalServer server;
+            server.setSocketOptions(QLocalServer::UserAccessOption);
+            listening = server.listen(name);
+            started.release();
+            if (!listening || !server.waitForNewConnection(10000))
+                return;
+            QLocalSocket *peer = server.nextPendingConnection();
+            while (!thaw && !stop)
+                QThread::msleep(10);
+            if (stop)
+                return;
+            // The request is acted on and answered as a live instance does.
+            while (!peer->readAll().contains("raise\n"))
+                peer->waitForReadyRead(1000);
+            peer->write(qv::SingleInstance::kAnswer.data(), qv::SingleInstance::kAnswer.size());
+            peer->waitForBytesWritten(1000);
+            peer->waitForDisconnected(5000);
+        }));
+        thread_->start();
+        started.acquire();
+    }
+    ~FrozenInstance()
+    {
+        stop = true;
+        thread_->wait();
+    }
+    std::atomic_bool thaw = false, stop = false;
+    bool listening = false;
+
+private:
+    QSemaphore started;
+    std::unique_ptr<QThread> thread_;
+};
+
+// A second start while the first is frozen says so and lets the operator wait or quit; when
+// the first comes back during the wait, its answer ends the start as usual.
+TEST(SingleInstance, ASilentRunningInstanceIsNamedAndTheOperatorChoosesToWaitOrQuit)
+{
+    QTemporaryDir dir;
+    const QString cfg = dir.path() + "/cfg/";
+    struct Case {
+        const char *what;
+        std::deque<int> choices; // 0: Wait, 1: Quit
+        bool thawWhileAsked;
+        int questions;
+    } cases[] = {
+        {"quit at once", {1}, false, 1},
+        {"wait, then quit", {0, 1}, false, 2},
+        {"wait, and it answers", {0}, true, 1},
+    };
+    for (const Case &c : cases) {
+        FrozenInstance first(qv::SingleInstance::serverName(cfg));
+        ASSERT_TRUE(first.listening);
+        qv::test::FakeDialogs dialogs;
+        dialogs.choices = c.choices;
+        qv::SingleInstance second(cfg);
+        second.answerTimeoutMs = 300;
+        second.askThrough(dialogs);
+        const auto ask = second.keepWaiting;
+        second.keepWaiting = [&] {
+            const bool wait = ask();
+            if (c.thawWhileAsked)
+                first.thaw = true;
+            return wait;
+        };
+        EXPECT_FALSE(second.claim()) << c.what << ": a second instance must not start beside a frozen one";
+        ASSERT_EQ(dialogs.questions.size(), c.questions) << c.what;
+        EXPECT_TRUE(dialogs.questions[0].contains("did not answer")) << dialogs.questions[0].toStdString();
+        EXPECT_EQ(dialogs.choiceButtons[0], (QStringList{"Wait", "Quit"})) << c.what;
+    }
 }
 
 // A page script on the first start's command line becomes the shown page; a later start's

@@ -1,8 +1,10 @@
 #include "support/sim_studio.h"
 
+#include <QDir>
 #include <QFile>
 #include <functional>
 #include <vector>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -275,6 +277,43 @@ TEST_F(Transport, VideoCartWithoutAVideoWindowIsRefused)
     s.p2->AudioOpenPlay(2);
     s.p2->bt_pauseClick(); // the players still answer
     EXPECT_EQ(s.engine.state(s.p2->stream()), StreamState::Paused);
+}
+
+// A FIFO nobody writes to would hold the video library's open for ever and the channel with it.
+TEST_F(Transport, VideoCartThatIsNoRegularFileIsRefusedBeforeTheWindowOpens)
+{
+    const QString folder = s.dir.path() + "/";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "fifo.mp4").constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(folder + "folder.mkv"));
+    QFile(folder + "real.mp4").open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(folder + "real.mp4", folder + "link.mp4"));
+    QStringList shown;
+    s.p1->showVideo = [&](const QString &path) { shown << path; };
+    const struct {
+        const char *file;
+        QString message; // empty: handed to the window
+    } cases[] = {
+        {"fifo.mp4", "E1555[2]- opening file: " + folder + "fifo.mp4\nIt is not a regular file."},
+        {"folder.mkv", "E1555[2]- opening file: " + folder + "folder.mkv\nIt is not a regular file."},
+        {"gone.mp4", "E1555[1]- opening file: " + folder + "gone.mp4"},
+        {"link.mp4", {}},
+    };
+    for (const auto &c : cases) {
+        s.dialogs.messages.clear();
+        s.shared.video_state = "0";
+        qv::writeCartRow(s.wall->shownTable(), 1,
+                         qv::CartRow::media(1, folder, c.file, "00:10", 10000, {}, {}, qv::kDesignedCartColour));
+        s.p1->AudioOpenPlay(1);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(shown, QStringList{folder + c.file});
+            EXPECT_EQ(s.shared.video_state, "1");
+            continue;
+        }
+        EXPECT_EQ(s.shared.video_state, "0") << c.file;
+        EXPECT_TRUE(shown.isEmpty()) << c.file;
+        EXPECT_EQ(s.dialogs.messages, QStringList{c.message}) << c.file;
+        EXPECT_EQ(s.wall->cart(1).panelColour, qv::clBtnFace) << c.file;
+    }
 }
 
 TEST_F(Transport, OpenFailuresAreReportedAndLeaveThePlayerEmpty)

@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +26,12 @@ using qv::test::FakeDialogs;
 using qv::test::LogsFolder;
 
 const QDate kToday(2026, 12, 13);
+
+// The day's text arrives from a worker: waits until it is on screen.
+bool shown(const qv::Tfm_log &w)
+{
+    return QTest::qWaitFor([&] { return !w.reading(); }, 10000);
+}
 
 class LogViewer : public ::testing::Test {
 protected:
@@ -39,23 +46,27 @@ TEST_F(LogViewer, OpensOnTodayAndPicksOtherDaysQuietly)
     logs.day(kToday, {"Today"});
     logs.day(kToday.addDays(-2), {"Earlier"});
     w.show();
+    ASSERT_TRUE(shown(w));
     EXPECT_EQ(w.DateTimePicker1->date(), kToday);
     EXPECT_TRUE(w.Memo1->toPlainText().contains("Today"));
     EXPECT_TRUE(w.Memo1->isReadOnly());
     EXPECT_TRUE(dialogs.errors.isEmpty());
 
     w.DateTimePicker1->setDate(kToday.addDays(-2));
+    ASSERT_TRUE(shown(w));
     EXPECT_TRUE(w.Memo1->toPlainText().contains("Earlier"));
     EXPECT_FALSE(w.Memo1->toPlainText().contains("Today"));
 
     // A day without a log: an empty text (and the added empty line), no message.
     w.DateTimePicker1->setDate(kToday.addDays(-1));
+    ASSERT_TRUE(shown(w));
     EXPECT_EQ(w.Memo1->toPlainText(), "");
     EXPECT_TRUE(dialogs.errors.isEmpty());
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     // Refresh brings picker and text back to today.
     w.bt_refreshClick();
+    ASSERT_TRUE(shown(w));
     EXPECT_EQ(w.DateTimePicker1->date(), kToday);
     EXPECT_TRUE(w.Memo1->toPlainText().contains("Today"));
     w.hide();
@@ -64,6 +75,7 @@ TEST_F(LogViewer, OpensOnTodayAndPicksOtherDaysQuietly)
 TEST_F(LogViewer, ShowingWithoutTodaysFileSaysSoAndStillOpens)
 {
     w.show();
+    ASSERT_TRUE(shown(w));
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
     ASSERT_EQ(dialogs.errors.size(), 1);
@@ -76,6 +88,7 @@ TEST_F(LogViewer, EachActivationAddsOneEmptyLine)
 {
     logs.day(kToday, {"Today"});
     w.show();
+    ASSERT_TRUE(shown(w));
     const int lines = w.Memo1->blockCount();
     QWidget other;
     other.show();
@@ -85,6 +98,49 @@ TEST_F(LogViewer, EachActivationAddsOneEmptyLine)
         EXPECT_EQ(w.Memo1->blockCount(), lines + i);
         EXPECT_TRUE(w.Memo1->toPlainText().endsWith("\n"));
     }
+    w.hide();
+}
+
+// The file is read on a worker: the window says it is reading and the text comes later.
+// A day's file far beyond any real day shows only its latest part, and says so.
+TEST_F(LogViewer, AHugeDayArrivesLaterAndOnlyItsLatestPartIsShown)
+{
+    QStringList lines;
+    for (int i = 0; i < 40000; ++i)
+        lines << QStringLiteral("Song number %1 of a very long day").arg(i, 5, 10, QChar('0'));
+    logs.day(kToday, lines);
+    const qint64 fileBytes = QFileInfo(qv::PlayLog::dayFilePath(logs.path(), kToday)).size();
+    ASSERT_GT(fileBytes, qv::Tfm_log::kShownBytes);
+
+    w.show();
+    EXPECT_TRUE(w.reading());
+    EXPECT_TRUE(w.Memo1->toPlainText().startsWith("Reading ")) << w.Memo1->toPlainText().left(80).toStdString();
+    ASSERT_TRUE(shown(w));
+
+    const QString text = w.Memo1->toPlainText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("[This file is %1 MiB; only its last 1.0 MiB")
+                                    .arg(QString::number(double(fileBytes) / (1024 * 1024), 'f', 1))))
+        << text.left(120).toStdString();
+    EXPECT_LE(text.size(), qv::Tfm_log::kShownBytes + 200);
+    EXPECT_TRUE(text.contains("Song number 39999 of a very long day"));
+    EXPECT_FALSE(text.contains("Song number 00000 "));
+    // Whole lines only: the second line is a complete one.
+    EXPECT_TRUE(text.section('\n', 1, 1).startsWith("10:00:00 [CH1]")) << text.section('\n', 1, 1).toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    w.hide();
+}
+
+// A day picked while another is still being read wins, whichever read ends first.
+TEST_F(LogViewer, TheLastDayAskedForIsTheOneShown)
+{
+    logs.day(kToday, {"Today"});
+    logs.day(kToday.addDays(-2), {"Earlier"});
+    w.show();
+    w.DateTimePicker1->setDate(kToday.addDays(-2));
+    ASSERT_TRUE(shown(w));
+    QTest::qWait(50);
+    EXPECT_TRUE(w.Memo1->toPlainText().contains("Earlier"));
+    EXPECT_FALSE(w.Memo1->toPlainText().contains("Today"));
     w.hide();
 }
 
@@ -294,6 +350,7 @@ TEST(ReportSnapshots, ViewerWithADayAndReportWithRows)
     FakeDialogs dialogs;
     qv::Tfm_log viewer([&] { return logs.path(); }, clock, dialogs);
     viewer.show();
+    ASSERT_TRUE(shown(viewer));
     EXPECT_TRUE(viewer.grab().save(folder + "/log_viewer.png"));
     qv::Tfm_report report([&] { return logs.path(); }, clock, dialogs, std::make_unique<PdfPrinting>());
     report.show();

@@ -2,6 +2,7 @@
 // reports its size and length, is drawn, and ends. Skipped where no OpenGL display exists.
 #include "video/mpv_video_player.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -175,7 +177,9 @@ TEST_F(MpvVideoPlayer, TheSoundGoesToTheCardItIsGiven)
     EXPECT_LT(onDesk, 0.01) << "the tone went to the desktop's default card";
 }
 
-// A file the library cannot play must still end, or the channel that showed it would wait for ever.
+// A file the library cannot play must still end, or the channel that showed it would wait for
+// ever: a damaged file, and names that are no regular file (a FIFO nobody writes to would
+// hold the library's open for good, a folder it would play as a list).
 TEST_F(MpvVideoPlayer, AFileThatCannotBePlayedEnds)
 {
     const QString bad = dir.filePath(QStringLiteral("broken.mp4"));
@@ -183,10 +187,18 @@ TEST_F(MpvVideoPlayer, AFileThatCannotBePlayedEnds)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
     f.close();
-    int ended = 0;
-    player.events.ended = [&] { ++ended; };
-    player.open(bad, false);
-    EXPECT_TRUE(waitFor([&] { return ended > 0; }, 10000));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.mp4"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath(QStringLiteral("folder.mp4"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    for (const QString &path : {bad, fifo, folder}) {
+        int ended = 0;
+        player.events.ended = [&] { ++ended; };
+        player.open(path, false);
+        EXPECT_TRUE(waitFor([&] { return ended > 0; }, 10000)) << path.toStdString();
+        player.events = {};
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -204,6 +205,28 @@ TEST_F(VideoWindow, WithoutTheLibraryItSaysWhyAndOpensNothing)
     EXPECT_TRUE(player.calls.isEmpty());
     window.close();
     EXPECT_EQ(video_state, "3") << "closing still hands the item back";
+}
+
+// A file whose first picture never comes (a stalled disk or share) ends like a failed open,
+// so the channel is handed back; one that starts in time is left alone.
+TEST_F(VideoWindow, AVideoThatDoesNotStartInTimeIsClosedAndHandedBack)
+{
+    window.startTimeoutMs = 50;
+    window.showVideo("/v/stalled.mp4");
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+    EXPECT_EQ(video_state, "3");
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_EQ(player.calls.last(), "stop");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].endsWith("/v/stalled.mp4")) << dialogs.messages[0].toStdString();
+
+    video_state = "1";
+    play("/v/clip.mp4");
+    QTest::qWait(200);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(video_state, "1");
+    EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
 TEST(VideoScreenPlacement, ByMonitorAndOptions)
