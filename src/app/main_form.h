@@ -153,7 +153,8 @@ private:
     void clickUnderPointer();
     void closeSerialPort();
     void watchDialogLanguage();
-    QList<LanguageEntry> languageEntries() const;
+    QList<LanguageEntry> languageEntries();
+    QString refusedLanguageFile_; // said once while it stays the one chosen
     // The windows after the main window, the configuration dialog and the catalogue.
     QList<QWidget *> otherWindows() const;
     class HotkeyFilter *hotkeys_ = nullptr;

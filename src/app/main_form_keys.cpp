@@ -184,9 +184,20 @@ void TMainForm::closeSerialPort()
     Timer_serial->stop();
 }
 
-QList<LanguageEntry> TMainForm::languageEntries() const
+QList<LanguageEntry> TMainForm::languageEntries()
 {
-    return readLanguageFile(findLanguageFile(cfg.language, ctx_.paths.programFolder));
+    const QString path = findLanguageFile(cfg.language, ctx_.paths.programFolder);
+    QString refusal;
+    QList<LanguageEntry> entries = readLanguageFile(path, &refusal);
+    // The file is read at every activation: a refused one is said once, not each time.
+    if (!refusal.isEmpty() && path != refusedLanguageFile_) {
+        refusedLanguageFile_ = path;
+        ctx_.dialogs.message(QStringLiteral("The language file %1 is not used: %2. The texts stay as they are.")
+                                 .arg(path, refusal));
+    } else if (refusal.isEmpty()) {
+        refusedLanguageFile_.clear();
+    }
+    return entries;
 }
 
 void TMainForm::applyLanguageFile(bool mainWindowToo)

@@ -175,10 +175,23 @@ QList<LanguageEntry> parseLanguageText(const QString &text)
     return entries;
 }
 
-QList<LanguageEntry> readLanguageFile(const QString &path)
+QList<LanguageEntry> readLanguageFile(const QString &path, QString *refusal)
 {
     const FileReadResult r = readRegularFile(path, kMaxLanguageFileBytes);
-    if (r.status != FileReadResult::Ok)
+    QString why;
+    if (r.status != FileReadResult::Ok && r.status != FileReadResult::Missing && QFileInfo(path).isDir())
+        why = QStringLiteral("it is a folder");
+    else if (r.status == FileReadResult::TooLarge)
+        why = QStringLiteral("it is larger than %1 KiB").arg(kMaxLanguageFileBytes / 1024);
+    else if (r.status == FileReadResult::NotRegular)
+        why = QStringLiteral("it is not a regular file");
+    else if (r.status != FileReadResult::Ok && r.status != FileReadResult::Missing)
+        why = r.error;
+    else if (r.status == FileReadResult::Ok && r.bytes.contains('\0'))
+        why = QStringLiteral("it is not a text file");
+    if (refusal)
+        *refusal = why;
+    if (r.status != FileReadResult::Ok || !why.isEmpty())
         return {};
     return parseLanguageText(decodeText(r.bytes));
 }

@@ -33,7 +33,9 @@ inline constexpr int kMaxLanguageEntries = 5000;
 QList<LanguageEntry> parseLanguageText(const QString &text);
 
 // Reads a file: nothing for a missing, unreadable, oversized or non-regular file.
-QList<LanguageEntry> readLanguageFile(const QString &path);
+// A file that is there but refused (over the cap, not a regular file, not text) gives
+// nothing and says why in `refusal`; a missing file gives nothing and no reason.
+QList<LanguageEntry> readLanguageFile(const QString &path, QString *refusal = nullptr);
 
 // Sets the texts of `form`'s controls from the entries meant for it; returns how many
 // texts were set.

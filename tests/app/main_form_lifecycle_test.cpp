@@ -146,6 +146,22 @@ TEST_F(LifecycleTest, CloseAsksOnceAndNoKeepsRunning)
     EXPECT_EQ(dialogs.questions, (QStringList{"Deseja sair?", "Quit?"}));
 }
 
+// A language file that is refused leaves the texts as they are and says so, once.
+TEST_F(LifecycleTest, ARefusedLanguageFileIsSaidOnce)
+{
+    QDir().mkpath(dir.path() + "/folder.lng");
+    writeSettings("[Config]\npri_vez=0\n[Language]\nLanguage=" + (dir.path() + "/folder.lng").toUtf8() + "\n");
+    Run run(*this);
+    for (int i = 0; i < 3; ++i) {
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(run.form.get(), &activate);
+    }
+    const QStringList said = dialogs.messages.filter("is not used");
+    ASSERT_EQ(said.size(), 1) << dialogs.messages.join(" | ").toStdString();
+    EXPECT_TRUE(said[0].contains("it is a folder"));
+    dialogs.answers = {true};
+}
+
 // With the cue tool on, a click anywhere on a cart pre-listens it: nothing goes on air.
 TEST_F(LifecycleTest, InCueModeAClickOnTheCartButtonCuesAndNeverFires)
 {

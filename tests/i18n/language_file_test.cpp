@@ -239,9 +239,24 @@ TEST(LanguageFile, SizeLinesAndEntriesAreCapped)
     big.write("[TRANSLATIONS]\nMainForm.bt_open.Caption=from a big file\n");
     big.write(QByteArray(qv::kMaxLanguageFileBytes, '\n'));
     big.close();
-    EXPECT_TRUE(qv::readLanguageFile(big.fileName()).isEmpty());
-    EXPECT_TRUE(qv::readLanguageFile(dir.path()).isEmpty());
-    EXPECT_TRUE(qv::readLanguageFile(dir.filePath("missing.lng")).isEmpty());
+    QFile binary(dir.filePath("binary.lng"));
+    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
+    binary.write(QByteArray("[TRANSLATIONS]\nMainForm.bt_open.Caption=x\n") + QByteArray(4, '\0'));
+    binary.close();
+    // Refused files say why; a missing one is silent.
+    const struct {
+        QString path;
+        const char *why;
+    } refused[] = {{big.fileName(), "larger than"}, {dir.path(), "a folder"},
+                   {binary.fileName(), "not a text file"}, {dir.filePath("missing.lng"), ""}};
+    for (const auto &r : refused) {
+        QString why = "unset";
+        EXPECT_TRUE(qv::readLanguageFile(r.path, &why).isEmpty()) << r.path.toStdString();
+        if (*r.why)
+            EXPECT_TRUE(why.contains(r.why)) << why.toStdString() << " for " << r.path.toStdString();
+        else
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+    }
 }
 
 TEST(LanguageFile, ReadsWindowsFilesAndFindsTheShippedOnes)
