@@ -124,6 +124,8 @@ public:
     void config_serial();
     void ComPortCTSChange(); // looks at the CTS line while the port is open
     void applyLanguageFile(bool mainWindowToo = true);
+    // The main window (when asked), the configuration dialog and the catalogue.
+    void applyEntries(const QList<LanguageEntry> &entries, bool mainWindowToo);
     // A file just chosen: every window of the program, shown or not.
     void applyLanguageEverywhere();
     QLabel *ComLed1 = nullptr;

@@ -202,7 +202,11 @@ QList<LanguageEntry> TMainForm::languageEntries()
 
 void TMainForm::applyLanguageFile(bool mainWindowToo)
 {
-    const QList<LanguageEntry> entries = languageEntries();
+    applyEntries(languageEntries(), mainWindowToo);
+}
+
+void TMainForm::applyEntries(const QList<LanguageEntry> &entries, bool mainWindowToo)
+{
     if (mainWindowToo)
         applyLanguage(this, entries);
     if (ctx_.FM_config)
@@ -224,8 +228,9 @@ QList<QWidget *> TMainForm::otherWindows() const
 
 void TMainForm::applyLanguageEverywhere()
 {
-    applyLanguageFile();
+    // The file is read once for all the windows.
     const QList<LanguageEntry> entries = languageEntries();
+    applyEntries(entries, true);
     for (QWidget *w : otherWindows())
         applyLanguage(w, entries);
 }
