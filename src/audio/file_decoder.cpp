@@ -1,5 +1,7 @@
 #include "audio/file_decoder.h"
 
+#include "audio/id3v2_extent.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,7 +55,7 @@ struct FormatCloser {
 };
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 
-AudioError open_container(const std::string& path, FormatPtr& out)
+AudioError open_container(const std::string& path, std::int64_t file_size, FormatPtr& out)
 {
     AVFormatContext* fmt = avformat_alloc_context();
     if (!fmt)
@@ -64,6 +66,10 @@ AudioError open_container(const std::string& path, FormatPtr& out)
     fmt->max_probe_packets = 8;
     AVDictionary* opts = nullptr;
     av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    // FFmpeg reads a leading ID3v2 tag whole into memory; a large one held the fire for
+    // seconds. Titles come from our own tag reader, so such a tag is stepped over unread.
+    if (const Id3v2Extent tag = leadingId3v2(path); tag.bytes > kLargeId3v2Bytes && tag.bytes < file_size)
+        av_dict_set_int(&opts, "skip_initial_bytes", tag.bytes, 0);
     const std::string url = "file:" + path;
     const int r = avformat_open_input(&fmt, url.c_str(), nullptr, &opts);
     av_dict_free(&opts);
@@ -152,7 +158,7 @@ AudioError FileDecoder::open(const std::string& path, int out_rate, bool prescan
     d->out_rate_ = out_rate;
 
     FormatPtr fmt;
-    if (auto e = open_container(path, fmt); e != AudioError::Ok)
+    if (auto e = open_container(path, sb.st_size, fmt); e != AudioError::Ok)
         return e;
     const std::int64_t data_bytes = sb.st_size - avio_tell(fmt->pb);
     // Opening is on the UI thread. PCM containers describe their stream completely in the

@@ -1,5 +1,7 @@
 #include "browser/media_probe.h"
 
+#include "audio/id3v2_extent.h"
+
 #include <QFile>
 
 extern "C" {
@@ -43,6 +45,9 @@ MediaFacts probeMedia(const QString &path)
     fmt->format_whitelist = av_strdup(kFormatWhitelist);
     AVDictionary *opts = nullptr;
     av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    // A large leading ID3v2 tag is stepped over unread, as when playing.
+    if (const Id3v2Extent tag = leadingId3v2(local.toStdString()); tag.bytes > kLargeId3v2Bytes && tag.bytes < sb.st_size)
+        av_dict_set_int(&opts, "skip_initial_bytes", tag.bytes, 0);
     const QByteArray url = "file:" + local;
     const int r = avformat_open_input(&fmt, url.constData(), nullptr, &opts);
     av_dict_free(&opts);

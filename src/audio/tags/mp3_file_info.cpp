@@ -1,5 +1,7 @@
 #include "audio/tags/mp3_file_info.h"
 
+#include "audio/id3v2_extent.h"
+#include "audio/tags/slim_tag_stream.h"
 #include "audio/tags/vbr_header.h"
 #include "core/text_decode.h"
 
@@ -14,6 +16,8 @@
 #include <taglib/mpegproperties.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tfilestream.h>
+
+#include <memory>
 
 namespace qv {
 
@@ -129,16 +133,25 @@ Mp3FileInfo readMp3File(const QString &path)
         return info;
 
     const QByteArray name = QFile::encodeName(fi.absoluteFilePath());
-    TagLib::FileStream stream(name.constData(), /*openReadOnly=*/true);
-    if (!stream.isOpen())
+    // A large tag is read through a stream that holds only its small frames.
+    std::unique_ptr<TagLib::IOStream> stream;
+    SlimTagStream *slim = nullptr;
+    if (const Id3v2Extent tag = leadingId3v2(name.toStdString()); tag.bytes > kLargeId3v2Bytes && tag.bytes < raw.size()) {
+        auto s = std::make_unique<SlimTagStream>(name, slimId3v2Tag(name, tag.bytes), tag.bytes);
+        slim = s.get();
+        stream = std::move(s);
+    } else {
+        stream = std::make_unique<TagLib::FileStream>(name.constData(), /*openReadOnly=*/true);
+    }
+    if (!stream->isOpen())
         return info;
-    TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), true,
+    TagLib::MPEG::File file(stream.get(), TagLib::ID3v2::FrameFactory::instance(), true,
                             TagLib::AudioProperties::Average);
     if (!file.isValid())
         return info;
 
     const TagLib::MPEG::Properties *props = file.audioProperties();
-    const long firstFrame = file.firstFrameOffset();
+    const long firstFrame = slim ? slim->realOffset(file.firstFrameOffset()) : file.firstFrameOffset();
     if (props && firstFrame >= 0 && props->sampleRate() > 0) {
         info.frame.valid = true;
         info.frame.bitrateKbps = props->bitrate();
