@@ -7,6 +7,7 @@
 #include "carts/serial_trigger.h"
 #include "core/settings_file_check.h"
 #include "core/time_texts.h"
+#include "i18n/text_fit.h"
 #include "i18n/message_catalogue.h"
 #include "windows/config_dialog.h"
 #include "windows/cue_window.h"
@@ -351,6 +352,8 @@ bool TMainForm::present()
 
 void TMainForm::fitFrameIntoWorkArea()
 {
+    // Texts from a language file are measured again in the finished layout.
+    fitTextsToWorkArea(this);
     if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
     const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();

@@ -2,6 +2,8 @@
 
 #include "core/file_read.h"
 #include "core/text_decode.h"
+#include "i18n/message_catalogue.h"
+#include "i18n/text_fit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -201,6 +205,25 @@ int applyLanguage(QWidget *form, const QList<LanguageEntry> &entries)
     if (!form)
         return 0;
     const QString formName = form->objectName();
+    if (std::none_of(entries.begin(), entries.end(), [&](const LanguageEntry &e) { return e.window == formName; }))
+        return 0;
+
+    // The message window's texts are read, never shown: they stay whole.
+    const bool fits = !qobject_cast<Tfm_msg *>(form);
+    QList<FittedText> changed = fits ? unfitTexts(form) : QList<FittedText>();
+    QList<QPair<FittedText, QString>> before;
+    if (fits) {
+        // Widths are measured in the fonts the controls are drawn in (style sheets apply at polish).
+        form->ensurePolished();
+        QList<QWidget *> all = form->findChildren<QWidget *>();
+        all.prepend(form);
+        for (QWidget *w : all)
+            if (const char *p = widensThrough(w)) {
+                rememberOwnTextWidth(w, p);
+                before.append({{w, p}, w->property(p).toString()});
+            }
+    }
+
     QHash<QString, QObject *> byName;
     bool indexed = false;
     int applied = 0;
@@ -232,6 +255,14 @@ int applyLanguage(QWidget *form, const QList<LanguageEntry> &entries)
             done = writeText(obj, "accessibleName", e.text);
         applied += done ? 1 : 0;
     }
+
+    for (const auto &[t, text] : std::as_const(before)) {
+        const bool known = std::any_of(changed.begin(), changed.end(), [&](const FittedText &c) { return c.widget == t.widget; });
+        if (!known && t.widget->property(t.property).toString() != text)
+            changed.append(t);
+    }
+    if (fits)
+        fitTexts(form, changed);
     return applied;
 }
 

@@ -36,7 +36,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QScreen>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -166,6 +169,53 @@ TEST_F(KeysLanguageTest, SwitchingAmongTheShippedFilesChangesTheWindowAndTheMess
 
 // The three files carry the same keys, and every key names a control or a text that is
 // there and takes it; so a window or a control added later without its texts shows here.
+// Every caption and text of the main window 150 characters long: the window still fits the
+// screen's work area, and an elided control keeps its whole text in its tooltip and name.
+TEST_F(KeysLanguageTest, AVerboseLanguageFileDoesNotWidenTheWindowPastTheWorkArea)
+{
+    writeSettings("[Config]\npri_vez=0\n");
+    start();
+    QFile english(shipped("english.lng"));
+    ASSERT_TRUE(english.open(QIODevice::ReadOnly));
+    const QByteArray wordy = QByteArray("Wordy ").repeated(25).trimmed();
+    QByteArray verbose;
+    int long_ = 0;
+    for (const QByteArray &line : english.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        const QByteArray key = line.left(std::max<qsizetype>(eq, 0)).toLower();
+        const bool text = key.startsWith("mainform.") && (key.endsWith(".caption") || key.endsWith(".text"));
+        verbose += text ? line.left(eq + 1) + wordy + '\n' : line + '\n';
+        long_ += text ? 1 : 0;
+    }
+    ASSERT_GT(long_, 10);
+    const QString file = dir.filePath("verbose.lng");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(verbose);
+    out.close();
+
+    // The test screen is narrower than the window's own least width; the texts may not add to it.
+    const int ownLeast = form->minimumSizeHint().width();
+    form->cfg.language = file;
+    form->applyLanguageEverywhere();
+    QApplication::processEvents();
+    const int workArea = form->screen()->availableGeometry().width();
+    EXPECT_LE(form->minimumSizeHint().width(), std::max(workArea, ownLeast));
+    auto *newPage = form->findChild<QAbstractButton *>("bt_new");
+    ASSERT_TRUE(newPage);
+    EXPECT_TRUE(newPage->text().endsWith(QChar(0x2026))) << newPage->text().toStdString();
+    EXPECT_TRUE(newPage->toolTip().startsWith(wordy)) << newPage->toolTip().toStdString();
+    EXPECT_EQ(newPage->accessibleName(), wordy);
+
+    // Back to a file of ordinary texts: whole texts, and the tooltip is the hint alone.
+    form->cfg.language = shipped("english.lng");
+    form->applyLanguageEverywhere();
+    QApplication::processEvents();
+    EXPECT_FALSE(newPage->text().endsWith(QChar(0x2026))) << newPage->text().toStdString();
+    EXPECT_FALSE(newPage->toolTip().contains("Wordy")) << newPage->toolTip().toStdString();
+    EXPECT_FALSE(newPage->accessibleName().contains("Wordy"));
+}
+
 TEST_F(KeysLanguageTest, TheShippedFilesNameTheSameExistingControls)
 {
     writeSettings("[Config]\npri_vez=0\n");

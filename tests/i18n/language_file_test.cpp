@@ -2,7 +2,11 @@
 #include "i18n/message_catalogue.h"
 #include "i18n/named_text.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -145,6 +149,51 @@ TEST(LanguageFile, SpokenNamesWindowTitlesAndNamedTextsFollowTheFile)
     EXPECT_EQ(notes->toPlainText(), "operator's notes"); // what the operator types is never replaced
     EXPECT_EQ(header.text(), "Nombre");
     EXPECT_EQ(heard, QStringList{"Nombre"});
+}
+
+// A verbose file cannot widen a shown window past its screen's work area, however deep its
+// controls sit in the layout: long lines are elided, the whole text leads the tooltip and is
+// the spoken name. The message window's texts are read, not shown, and stay whole.
+TEST(LanguageFile, AVerboseFileIsElidedToTheWorkAreaWithTheWholeTextInTheTooltip)
+{
+    QWidget window;
+    window.setObjectName("MainForm");
+    auto *row = new QHBoxLayout(&window);
+    QList<QPushButton *> buttons;
+    QString file = "[TRANSLATIONS]\n";
+    const QString verbose = QString("Open the page of carts that was saved last ").repeated(4).trimmed();
+    for (int i = 0; i < 5; ++i) {
+        auto *frame = new QFrame(&window);
+        auto *inner = new QVBoxLayout(frame);
+        auto *button = new QPushButton(QString("Open %1").arg(i), frame);
+        button->setObjectName(QString("bt_%1").arg(i));
+        button->setToolTip("Opens a page");
+        inner->addWidget(button);
+        row->addWidget(frame);
+        buttons << button;
+        file += QString("MainForm.bt_%1.Caption=%2~~second line\n").arg(i).arg(verbose);
+    }
+    file += "fm_msg.msg12.Caption=" + verbose + "\n";
+    window.show();
+    QApplication::processEvents();
+
+    ASSERT_EQ(apply(window, file), 5);
+    EXPECT_LE(window.minimumSizeHint().width(), window.screen()->availableGeometry().width());
+    for (QPushButton *b : buttons) {
+        EXPECT_TRUE(b->text().section('\n', 0, 0).endsWith(QChar(0x2026))) << b->text().toStdString();
+        EXPECT_EQ(b->text().section('\n', 1), "second line") << "each line is elided on its own";
+        EXPECT_EQ(b->toolTip(), verbose + "\nsecond line\n\nOpens a page");
+        EXPECT_EQ(b->accessibleName(), verbose + " second line");
+    }
+    qv::Tfm_msg fm_msg;
+    apply(fm_msg, file);
+    EXPECT_EQ(fm_msg.text("msg12"), verbose);
+
+    // A file of ordinary texts gives the whole texts back, and the tooltip is the hint alone.
+    apply(window, "[TRANSLATIONS]\nMainForm.bt_0.Caption=Open\n");
+    EXPECT_EQ(buttons[0]->text(), "Open");
+    EXPECT_EQ(buttons[0]->toolTip(), "Opens a page");
+    EXPECT_TRUE(buttons[0]->accessibleName().isEmpty());
 }
 
 TEST(LanguageFile, TheInstalledFilesAreListedByNameOnce)
