@@ -177,6 +177,10 @@ void TMainForm::createJinglePad()
     loader_->jingleCaption = [this](int j) { return jingleSet_->button(j).caption; };
     loader_->jingleRow = [this](int j) { return jingleSet_->row(j); };
     connect(Timer_jingle, &QTimer::timeout, this, [this] { jinglePlayer_->Timer_jingleTimer(); });
+    JingleOnAir jingle;
+    jingle.fadeOut = [this] { jinglePlayer_->fadeOut(); };
+    jingle.stopNow = [this] { jinglePlayer_->stopNow(); };
+    stopAll_ = std::make_unique<StopAll>(*player1_, *player2_, *sequencer_, *firing_, std::move(jingle), ctx_.clock, cfg);
 }
 
 void TMainForm::createClock()
@@ -487,6 +491,10 @@ void TMainForm::wireConfigDialog()
     h.clockFormatChanged = [this] {
         if (clockPanel_)
             clockPanel_->settingsChanged();
+    };
+    h.wallSettingsChanged = [this] {
+        if (auto *view = findChild<SwitchesView *>())
+            view->showStopAllKey();
     };
 }
 

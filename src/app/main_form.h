@@ -15,6 +15,7 @@
 #include "players/output_watch.h"
 #include "players/player.h"
 #include "players/sequencer.h"
+#include "players/stop_all.h"
 #include "log/play_log.h"
 #include "jingles/jingle_loading.h"
 #include "clock/clock_display.h"
@@ -79,6 +80,7 @@ public:
     Player &player1() { return *player1_; }
     Player &player2() { return *player2_; }
     CartFiring &firing() { return *firing_; }
+    StopAll &stopAll() { return *stopAll_; }
     PlayerShared &shared() { return shared_; }
     TagServices &tags() { return tags_; }
     Sequencer &sequencer() { return *sequencer_; }
@@ -175,6 +177,7 @@ private:
     std::unique_ptr<CartFiring> firing_;
     std::unique_ptr<PlayLog> playLog_;
     std::unique_ptr<Sequencer> sequencer_;
+    std::unique_ptr<StopAll> stopAll_;
     std::unique_ptr<OutputWatch> outputWatch_;
     QLabel *outputMarker_ = nullptr;
     class CartWallView *wallView_ = nullptr;

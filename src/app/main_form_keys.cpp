@@ -95,6 +95,8 @@ void TMainForm::installHotkeys()
         default: break;
         }
     };
+    t.stopAllKey = [this] { return cfg.stopAllKey; };
+    t.stopAll = [this] { stopAll_->press(); };
     hotkeys_ = new HotkeyFilter(std::move(t), this);
     qApp->installEventFilter(hotkeys_);
 }

@@ -208,7 +208,9 @@ void TMainForm::buildPanels()
     for (QPushButton *b : tools->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly))
         wallTools_->addWidget(b);
     tools->hide();
-    topRow_->insertWidget(topRow_->indexOf(wallTools_) + 1, new SwitchesView(*sequencer_, cfg, shared_, top));
+    auto *switches = new SwitchesView(*sequencer_, cfg, shared_, top);
+    connect(switches, &SwitchesView::stopAllClicked, this, [this] { stopAll_->press(); });
+    topRow_->insertWidget(topRow_->indexOf(wallTools_) + 1, switches);
     connect(wallView, &CartWallView::droppedOnCart, this,
             [this](int n, const QMimeData &mime) { loader_->dropOnCart(n, mime); });
     connect(wallView, &CartWallView::cartClicked, this, [this](int n, bool ctrl) { firing_->bt_cart1Click(n, ctrl); });

@@ -44,7 +44,11 @@ CartSpoken spokenCart(int n, const CartView &v, const QString &key)
     case CartState::Ready: s.name = number + QStringLiteral(": ") + caption; break;
     case CartState::Missing: s.name = number + QStringLiteral(", file missing: ") + caption; break;
     case CartState::Loaded: s.name = number + QStringLiteral(", loaded: ") + caption; break;
-    case CartState::OnAir: s.name = number + QStringLiteral(", on air: ") + caption; break;
+    case CartState::OnAir:
+        s.name = number + QStringLiteral(", on air") +
+                 (v.time.remainingMs >= 0 ? QStringLiteral(", ") + spokenTimeLeft(v.time.remainingMs) : QString()) +
+                 QStringLiteral(": ") + caption;
+        break;
     }
     if (caption.isEmpty() && state != CartState::Empty)
         s.name.chop(2); // no caption to follow the colon

@@ -90,6 +90,7 @@ void CartWall::muda_pagina(int nova_pag)
             carts_[n].finishVisible = false;
         paintCart(n, cfg_.color_cart);
         carts_[n].panelColour = clBtnFace;
+        carts_[n].time = {};
     }
     // 6.
     atualiza_total();
@@ -533,8 +534,26 @@ void CartWall::releaseCart(int channel, qint32 oldcolor)
         CartView &v = carts_[c.cart];
         v.panelColour = clBtnFace;
         v.colour = v.flatBorderColour = oldcolor;
+        v.time = {};
     }
     emit changed();
+}
+
+void CartWall::setItemTime(int channel, const ItemTime &time)
+{
+    const ChannelSlot &c = canal[channel];
+    if (c.page != page || c.cart < 1 || c.cart > kCartsPerPage)
+        return;
+    CartView &v = carts_[c.cart];
+    ItemTime shown = time;
+    if (!cfg_.cartCountdown)
+        shown.remainingMs = -1;
+    // What the cart shows changes once a second, and at each flash.
+    const auto seconds = [](const ItemTime &t) { return t.remainingMs < 0 ? -1 : (t.remainingMs + 500) / 1000; };
+    if (seconds(v.time) == seconds(shown) && v.time.endingSoon == shown.endingSoon && v.time.flashOn == shown.flashOn)
+        return;
+    v.time = shown;
+    emit cartTimeChanged(c.cart);
 }
 
 } // namespace qv

@@ -6,6 +6,7 @@
 #include "carts/cart_colours.h"
 #include "carts/cart_page.h"
 #include "carts/cart_row.h"
+#include "carts/item_countdown.h"
 #include "core/clock.h"
 #include "core/operator_dialogs.h"
 #include "core/settings.h"
@@ -32,6 +33,7 @@ struct CartView {
     QString finishText;
     qint32 finishColour = kDesignedCartColour;
     QString hint = QStringLiteral("1 click para reproduzir o áudio.");
+    ItemTime time; // while a player plays the cart: its time left and ending-soon state
 };
 
 struct PageButtonView {
@@ -153,11 +155,15 @@ public:
     void markCart(int channel, qint32 colour);
     // A channel let its cart go: panel idle, button back to `oldcolor`, when its page is shown.
     void releaseCart(int channel, qint32 oldcolor);
+    // A player's item time, shown on its cart when the cart's page is shown; cartTimeChanged
+    // only when what the cart shows changes.
+    void setItemTime(int channel, const ItemTime &time);
     // True when a channel plays (or holds) a cart of the shown page.
     bool shownPageBusy() const;
 
 signals:
     void changed();
+    void cartTimeChanged(int n);
 
 private:
     bool loadScript(const QString &path, bool emptyFirst, std::initializer_list<int> footerColumns);

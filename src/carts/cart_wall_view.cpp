@@ -68,6 +68,7 @@ CartWallView::CartWallView(CartWall &wall, QWidget *parent) : QWidget(parent), w
     column->addLayout(grid, 1);
 
     connect(&wall_, &CartWall::changed, this, &CartWallView::refresh);
+    connect(&wall_, &CartWall::cartTimeChanged, this, &CartWallView::showItemTime);
     refresh();
 }
 
@@ -230,6 +231,23 @@ void CartWallView::updateSpoken(int n)
         b->setAccessibleDescription(spoken.description);
 }
 
+void CartWallView::showItemTime(int n)
+{
+    const CartView &c = wall_.cart(n);
+    // Only a cart on air counts down and flashes; the play log keeps reading its length.
+    const bool onAir = cartState(c) == CartState::OnAir;
+    const bool flash = onAir && c.time.flashOn;
+    TorvParButton *b = buttons_[n];
+    b->setColor(flash ? kEndingSoonColour : c.colour);
+    const QColor panel = toQColor(flash ? kEndingSoonColour : c.panelColour);
+    const QString panelStyle = QStringLiteral("background: %1; color: %2; font-weight: bold; border: 1px solid #111;")
+                                   .arg(panel.name(), readableTextOn(panel).name());
+    if (panels_[n]->styleSheet() != panelStyle)
+        panels_[n]->setStyleSheet(panelStyle);
+    durations_[n]->setText(onAir && c.time.remainingMs >= 0 ? countdownText(c.time.remainingMs) : c.duration);
+    updateSpoken(n);
+}
+
 void CartWallView::refresh()
 {
     for (int n = 1; n <= kCartsPerPage; ++n) {
@@ -237,14 +255,8 @@ void CartWallView::refresh()
         TorvParButton *b = buttons_[n];
         b->setText(c.caption);
         b->setFlatBorderColor(c.flatBorderColour);
-        b->setColor(c.colour);
         b->setFontColor(c.fontColour);
-        const QColor panel = toQColor(c.panelColour);
-        const QColor text = readableTextOn(panel);
-        panels_[n]->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold; border: 1px solid #111;")
-                                      .arg(panel.name(), text.name()));
-        durations_[n]->setText(c.duration);
-        updateSpoken(n);
+        showItemTime(n);
         finish_[n]->setText(c.finishText);
         finish_[n]->setVisible(c.finishVisible);
         finish_[n]->setStyleSheet(QStringLiteral("background: %1; color: black;").arg(colourCss(c.finishColour)));

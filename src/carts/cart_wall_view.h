@@ -48,6 +48,8 @@ private:
     QWidget *makeTopRow();
     QWidget *makeTools();
     void updateSpoken(int n);
+    // What changes while cart n plays: its time left, its warning flash, its spoken state.
+    void showItemTime(int n);
     void fitCaptionFont();
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -6,8 +6,10 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -52,6 +54,23 @@ bool HotkeyFilter::takesTypedKeys(const QWidget *w)
     // Lists and combo boxes jump to the row typed; spin boxes and key editors take digits.
     return qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QComboBox *>(w) ||
            qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QKeySequenceEdit *>(w);
+}
+
+bool HotkeyFilter::isStopAll(const QKeyEvent &e, const QWidget *focus, const QWidget *active) const
+{
+    const QKeySequence sequence = QKeySequence::fromString(t_.stopAllKey ? t_.stopAllKey() : QString(),
+                                                           QKeySequence::PortableText);
+    if (sequence.isEmpty())
+        return false;
+    const QKeyCombination wanted = sequence[0];
+    const Qt::KeyboardModifiers held = e.modifiers() & ~Qt::KeypadModifier;
+    if (wanted.key() != Qt::Key(e.key()) || wanted.keyboardModifiers() != held)
+        return false;
+    const bool typesWithIt = (e.key() == Qt::Key_Escape || !e.text().trimmed().isEmpty()) &&
+                             !(held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typesWithIt && takesTypedKeys(focus))
+        return false;
+    return !(e.key() == Qt::Key_Escape && qobject_cast<const QDialog *>(active));
 }
 
 bool HotkeyFilter::windowKey(const KeyId &key, bool release)
@@ -116,6 +135,12 @@ bool HotkeyFilter::eventFilter(QObject *watched, QEvent *event)
         return false;
 
     const auto *e = static_cast<QKeyEvent *>(event);
+    // A held key repeats its press; it acts once, when it is let go.
+    if (isStopAll(*e, focus, active)) {
+        if (type == QEvent::KeyRelease && !e->isAutoRepeat() && t_.stopAll)
+            t_.stopAll();
+        return true;
+    }
     // With Ctrl or Alt a letter is a shortcut (Ctrl+Z undoes), not a cart key.
     if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;

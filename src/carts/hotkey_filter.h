@@ -22,6 +22,8 @@ struct HotkeyTargets {
     std::function<void(int cart)> pointerToCart; // pointer and keyboard focus onto the cart
     std::function<void(int page)> clickPage;   // a click on a page button
     std::function<void(CartKeyAction::Kind)> playerKey; // pause, fade, stop, microphone
+    std::function<QString()> stopAllKey;       // the stop-all key as its text ("Esc"); empty: none
+    std::function<void()> stopAll;             // the same press its button gives
 };
 
 class HotkeyFilter : public QObject {
@@ -42,6 +44,9 @@ protected:
 
 private:
     int focusedCart() const;
+    // The stop-all key, unless it means something where it is pressed: a control that
+    // types with it, or Esc in a dialog.
+    bool isStopAll(const QKeyEvent &e, const QWidget *focus, const QWidget *active) const;
     // Function keys and arrows; true when the key was used.
     bool windowKey(const KeyId &key, bool release);
 

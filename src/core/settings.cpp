@@ -19,6 +19,7 @@ const QString kLanguage = QStringLiteral("Language");
 const QString kAgc = QStringLiteral("AGC");
 const QString kColor = QStringLiteral("Color");
 const QString kFavorites = QStringLiteral("FAVORITES");
+const QString kWall = QStringLiteral("Wall");
 
 // The values the program can work with. A number outside its range (a hand-edited file, a
 // file from another program, a damaged one) would otherwise reach the players and the
@@ -32,6 +33,7 @@ constexpr Range kMilliseconds{0, 9999};  // what the configuration dialog's four
 constexpr Range kMicLevel{-10000, 100};  // percent; below 0 is silence, as the default -2000
 constexpr Range kMonitor{1, 64};
 constexpr Range kServerBuffer{10, 500};
+constexpr Range kWarningSeconds{0, 600};
 constexpr Range kWindowSize{1, 32767};   // the window system's coordinate limit
 constexpr Range kPosition{std::numeric_limits<int>::min(), 32767}; // negatives are read as 0
 constexpr Range kWidth{0, 32767};
@@ -287,6 +289,10 @@ AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<
 
     s.clock_fmt = r.text(kConfig, QStringLiteral("clock_fmt"), s.clock_fmt);
     s.server_buffer_ms = r.number(kConfig, QStringLiteral("server_buffer_ms"), s.server_buffer_ms, kServerBuffer);
+
+    s.cartCountdown = r.text(kWall, QStringLiteral("countdown"), QStringLiteral("1")) != QStringLiteral("0");
+    s.endingSoonSeconds = r.number(kWall, QStringLiteral("ending_soon_s"), s.endingSoonSeconds, kWarningSeconds);
+    s.stopAllKey = r.text(kWall, QStringLiteral("stop_all_key"), s.stopAllKey);
     return s;
 }
 

@@ -44,6 +44,10 @@ struct AppSettings {
     // What a sound server holds of each output's mix while something plays (ms), from the
     // next start: a margin against dropouts, and the delay of a cart fired over another.
     int server_buffer_ms = kDefaultServerBufferMs;
+    // [Wall]
+    bool cartCountdown = true;  // a playing cart and jingle count their time down
+    int endingSoonSeconds = 10; // the last seconds of an item flash; 0: no warning
+    QString stopAllKey = QStringLiteral("Esc"); // fades out everything on air (a key sequence's text)
     // [Language]
     QString language;
     // [Files]

@@ -220,6 +220,18 @@ void JinglePadView::showFontMenu(const QPoint &globalPos)
     menu.exec(globalPos);
 }
 
+namespace {
+
+// A jingle's caption starts with its length in brackets; while it plays, the time left
+// stands there instead.
+QString withTimeLeft(const QString &caption, const QString &left)
+{
+    const qsizetype close = caption.startsWith(u'[') ? caption.indexOf(u']') : -1;
+    return QStringLiteral("[") + left + QStringLiteral("]") + (close > 0 ? caption.mid(close + 1) : u' ' + caption);
+}
+
+} // namespace
+
 void JinglePadView::refresh()
 {
     const bool sizeChanged = fontSize_ != set_.jinglesize();
@@ -233,14 +245,21 @@ void JinglePadView::refresh()
                              : set_.isNok(n)
                                  ? QStringLiteral("Jingle %1, file missing: %2").arg(n).arg(plain.mid(6).trimmed())
                                  : QStringLiteral("Jingle %1: %2").arg(n).arg(plain);
-        if (b->accessibleName() != name) {
-            b->setText(v.caption);
+        const bool playing = player_.down(n);
+        const ItemTime &time = player_.time3;
+        const bool counting = playing && time.remainingMs >= 0;
+        const QString shown = counting ? withTimeLeft(v.caption, countdownText(time.remainingMs)) : v.caption;
+        const QString spoken = counting ? QStringLiteral("Jingle %1, on air, %2: %3").arg(n).arg(spokenTimeLeft(time.remainingMs), plain)
+                                        : name;
+        if (b->text() != shown)
+            b->setText(shown);
+        if (b->accessibleName() != spoken) {
             b->setToolTip(plain);
-            b->setAccessibleName(name);
+            b->setAccessibleName(spoken);
         }
         // Style sheets are costly to apply: only when the look really changes.
-        const bool playing = player_.down(n);
-        const QColor fill = playing ? QColor(0xd0, 0x10, 0x10) : toQColor(v.colour);
+        const QColor fill = playing ? (time.flashOn ? toQColor(kEndingSoonColour) : QColor(0xd0, 0x10, 0x10))
+                                    : toQColor(v.colour);
         const QString style =
             QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %3; padding: 1px 3px; text-align: left; }")
                 .arg(fill.name(), readableTextOn(fill).name(),

@@ -26,6 +26,8 @@ void JinglePlayer::stopStream()
     channels_.stream_ch3 = 0;
     channels_.sync_ch3 = 0;
     pb_jingle = 0;
+    time3 = {};
+    fading3 = false;
 }
 
 void JinglePlayer::AGB1Click(int n, bool ctrlHeld)
@@ -60,10 +62,7 @@ void JinglePlayer::AGB1Click(int n, bool ctrlHeld)
         play_canal3();
     } else if (engine_.state(h) == StreamState::Playing && n == playing) {
         // 5. A second click stops it, and it counts as played.
-        timer_.stop();
-        stopStream();
-        writeJingleLine();
-        playing = 0;
+        stopNow();
     } else {
         // 6. Another jingle cuts this one off; a cut jingle gets no line.
         timer_.stop();
@@ -172,6 +171,9 @@ void JinglePlayer::Timer_jingleTimer()
         const qint64 pos = r.positionBytes;
         const qint64 length = channels_.dur_ch3;
         pb_jingle = length > 0 ? int(std::clamp<qint64>(r.elapsedMs * 100 / length, 0, 100)) : 0;
+        time3 = itemTime(r.elapsedMs, length, cfg_.endingSoonSeconds, fading3);
+        if (!cfg_.cartCountdown)
+            time3.remainingMs = -1;
         // An end whose notification did not come; never an output that hiccuped.
         if (endWatch3.ended(engine_, h, pos, clock_.now().toMSecsSinceEpoch()))
             channels_.fimplay3 = true;
@@ -179,6 +181,35 @@ void JinglePlayer::Timer_jingleTimer()
     }
     restoreDevice();
     timer_.start();
+}
+
+void JinglePlayer::stopNow()
+{
+    if (playing == 0 || channels_.stream_ch3 == 0)
+        return;
+    timer_.stop();
+    stopStream();
+    writeJingleLine();
+    playing = 0;
+    emit changed();
+}
+
+void JinglePlayer::fadeOut()
+{
+    const AudioHandle h = channels_.stream_ch3;
+    if (playing == 0 || h == 0 || fading3)
+        return;
+    selectDevice();
+    if (engine_.state(h) != StreamState::Playing)
+        return;
+    // The end of the slide is the jingle's end: the tick ends it and writes its line.
+    if (channels_.sync_ch3 != 0)
+        engine_.remove_sync(h, channels_.sync_ch3);
+    channels_.sync_ch3 = engine_.set_sync(h, SyncKind::SlideEnd, &AudioChannels::fim_ch3, &channels_);
+    fading3 = true;
+    time3 = {};
+    engine_.slide_volume(h, 0.0f, static_cast<std::uint32_t>(std::max(0, cfg_.timefadeout)));
+    emit changed();
 }
 
 void JinglePlayer::trackVolume3Change(int position)

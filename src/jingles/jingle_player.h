@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "core/ticker.h"
 #include "jingles/jingle_set.h"
+#include "carts/item_countdown.h"
 
 #include <QObject>
 #include <functional>
@@ -35,6 +36,8 @@ public:
     const int vol_max3 = 100;
     int pb_jingle = 0;     // progress 0..100
     int trackVolume3 = 100;
+    ItemTime time3;        // the playing jingle's time left and ending-soon state
+    bool fading3 = false;  // fading out to its end
 
     bool down(int n) const { return n == playing && playing != 0; }
     // Border colour of button n: the tool colour while a mode is on, except on the one playing.
@@ -44,6 +47,11 @@ public:
     void Timer_jingleTimer();
     void trackVolume3Change(int position);
     void OnEndPlayChan_3();
+    // Fades the playing jingle out over the fade-out time; it ends, and is logged, as if it
+    // had played to its end.
+    void fadeOut();
+    // Stops the playing jingle at once; it counts as played, as a second click on it does.
+    void stopNow();
 
 signals:
     void changed();

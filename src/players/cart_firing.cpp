@@ -15,6 +15,15 @@ void CartFiring::Timer_duploclickTimer()
         guard_.stop();
 }
 
+bool CartFiring::takeGuard()
+{
+    if (janela1 < 200)
+        return false;
+    janela1 = 0;
+    guard_.start();
+    return true;
+}
+
 void CartFiring::fadeOut(Player &p)
 {
     if (cfg_.stop_and_play != QStringLiteral("1") || cfg_.fade != QStringLiteral("1") || p.statusfade)
@@ -36,10 +45,8 @@ void CartFiring::bt_cart1Click(int n, bool ctrlHeld)
         wall_.ncart_1Click(n);
         return;
     }
-    if (janela1 < 200)
+    if (!takeGuard())
         return;
-    janela1 = 0;
-    guard_.start();
     // 3.
     const QString caption = wall_.cart(n).caption;
     if (caption.isEmpty())

@@ -16,6 +16,9 @@ public:
     unsigned janela1 = 200; // ms since the last accepted click
 
     void bt_cart1Click(int n, bool ctrlHeld = false);
+    // The double-click guard every firing key and button passes: false within 200 ms of
+    // the last accepted press; otherwise it takes this press and starts again.
+    bool takeGuard();
     void Timer_duploclickTimer(); // every 50 ms while the guard runs
 
 private:

@@ -92,6 +92,7 @@ void Player::Limpa_display()
         wall_.releaseCart(traits.n, oldcolor());
     display.meterLeft = display.meterRight = 0;
     display.position = 0;
+    display.warning = false;
     const bool mixOff = cfg_.mix != QStringLiteral("1");
     display.nextVisible = mixOff && (!traits.nextAfterClearNeedsOtherCart || (other && other->holdsCart()));
     slot().cart = 0;
@@ -442,6 +443,18 @@ void Player::btnStopClick()
         fade_stop();
 }
 
+bool Player::stopNow()
+{
+    if (videoOnScreen() || stream() == 0)
+        return false;
+    setDeviceCurrent();
+    if (engine_.state(stream()) != StreamState::Playing)
+        return false;
+    stop_manual = true;
+    OnEndPlayChan();
+    return true;
+}
+
 void Player::startFadeOut()
 {
     const AudioHandle h = stream();
@@ -560,6 +573,9 @@ void Player::showElapsed(qint64 elapsed)
     display.position = positionPercent(elapsed, dur());
     if (const auto left = remainingText(elapsed, dur()))
         display.remain = QStringLiteral("-") + *left;
+    const ItemTime time = itemTime(elapsed, dur(), cfg_.endingSoonSeconds, statusfade);
+    display.warning = time.flashOn;
+    wall_.setItemTime(traits.n, time);
 }
 
 void Player::TimerTick()

@@ -113,6 +113,9 @@ public:
     void bt_ejectClick();
     void bt_repeatClick(bool pressed);
     void btnStopClick(); // the operator stop
+    // Ends the item now, fading or not, as the operator stop without FADE does; false when
+    // nothing was on air.
+    bool stopNow();
 
     // Displays and marking.
     void Limpa_display();

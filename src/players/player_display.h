@@ -17,6 +17,7 @@ struct PlayerDisplay {
     bool nextVisible = false;                 // "NEXT"
     PressedButton pressed = PressedButton::None;
     bool repeatPressed = false;
+    bool warning = false;                     // ending soon: time left and bar in the warning colour now
     QString hoverText;                        // lb_position1 / lb_position2
     bool hoverVisible = false;
 };

@@ -84,7 +84,8 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
     bar_->setFixedHeight(14);
     bar_->setAccessibleName(QStringLiteral("Position, channel %1").arg(n));
     bar_->setStyleSheet(QStringLiteral("QProgressBar { background: white; border: 1px solid #555; }"
-                                       "QProgressBar::chunk { background: #2f7de1; }"));
+                                       "QProgressBar::chunk { background: #2f7de1; }"
+                                       "QProgressBar[endingSoon=\"true\"]::chunk { background: #ffb000; }"));
     hover_ = new QLabel(bar_);
     hover_->setObjectName(named("lb_position", n));
     hover_->setStyleSheet(QStringLiteral("color: white; background: black; padding: 0 3px;"));
@@ -200,6 +201,14 @@ void PlayerView::refresh()
     elapsed_->setText(d.elapsed);
     remain_->setText(d.remain);
     bar_->setValue(std::clamp(d.position, 0, 100));
+    // The flash of an item's last seconds; a style is only set again when it changes.
+    if (bar_->property("endingSoon").toBool() != d.warning) {
+        bar_->setProperty("endingSoon", d.warning);
+        bar_->style()->unpolish(bar_);
+        bar_->style()->polish(bar_);
+        remain_->setStyleSheet(d.warning ? QStringLiteral("color: black; background: #ffb000;")
+                                         : QStringLiteral("color: #ff8a65;"));
+    }
     meterLeft_->setPosition(d.meterLeft);
     meterRight_->setPosition(d.meterRight);
     if (volume_->value() != d.volume)

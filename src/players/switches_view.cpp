@@ -1,7 +1,9 @@
 #include "switches_view.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QToolButton>
 
@@ -52,6 +54,17 @@ SwitchesView::SwitchesView(Sequencer &seq, const AppSettings &cfg, const PlayerS
     mic_->setMinimumSize(48, 30);
     connect(mic_, &QToolButton::clicked, this, [this] { seq_.bt_micClick(); });
     h->addWidget(mic_);
+    stopAll_ = new QToolButton(this);
+    stopAll_->setObjectName(QStringLiteral("bt_stop_all"));
+    stopAll_->setText(QStringLiteral("STOP ALL"));
+    stopAll_->setAccessibleName(QStringLiteral("Stop all"));
+    stopAll_->setMinimumSize(48, 30);
+    stopAll_->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    stopAll_->setToolTip(QStringLiteral("Fade out everything on air: both players and the jingle; AUTO goes off. "
+                                        "Press again during the fade to stop at once."));
+    stopAll_->installEventFilter(this);
+    connect(stopAll_, &QToolButton::clicked, this, &SwitchesView::stopAllClicked);
+    h->addWidget(stopAll_);
     connect(&seq_, &Sequencer::changed, this, &SwitchesView::refresh);
     refresh();
 }
@@ -68,7 +81,31 @@ void SwitchesView::refresh()
     mic_->setStyleSheet(shared_.micOn ? QStringLiteral("background: #d32f2f; color: white; font-weight: bold;")
                                       : QStringLiteral("font-weight: bold;"));
     infinity_->setVisible(cfg_.stopblank != QStringLiteral("1"));
+    showStopAllKey();
     refreshing_ = false;
+}
+
+void SwitchesView::showStopAllKey()
+{
+    // The hint ends with the key as it is set now, whatever language gave the hint.
+    const QString key = QKeySequence::fromString(cfg_.stopAllKey, QKeySequence::PortableText).toString(QKeySequence::NativeText);
+    const QString suffix = key.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(key);
+    QString hint = stopAll_->toolTip();
+    if (!keySuffix_.isEmpty() && hint.endsWith(keySuffix_))
+        hint.chop(keySuffix_.size());
+    keySuffix_ = suffix;
+    hint += suffix;
+    if (stopAll_->toolTip() != hint)
+        stopAll_->setToolTip(hint);
+    if (stopAll_->accessibleDescription() != hint)
+        stopAll_->setAccessibleDescription(hint);
+}
+
+bool SwitchesView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == stopAll_ && event->type() == QEvent::ToolTipChange && !stopAll_->toolTip().endsWith(keySuffix_))
+        showStopAllKey();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace qv

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -342,6 +343,37 @@ void TFM_config::build()
         tabOrder << ed_pasta_time_ << button;
         right->addWidget(g);
     }
+
+    // What the wall shows of an item on air, and the stop-all key.
+    {
+        auto *g = group("gb_wall", QStringLiteral(" WALL "));
+        auto *grid = new QGridLayout(g);
+        ck_countdown_ = new QCheckBox(QStringLiteral("Count down on the playing cart and jingle"), g);
+        ck_countdown_->setObjectName(QStringLiteral("ck_countdown"));
+        ck_countdown_->setAccessibleName(spoken(ck_countdown_->text()));
+        const QString warnCaption = QStringLiteral("Ending-soon warning:");
+        sp_ending_soon_ = new QSpinBox(g);
+        sp_ending_soon_->setObjectName(QStringLiteral("sp_ending_soon"));
+        sp_ending_soon_->setRange(0, 600);
+        sp_ending_soon_->setSuffix(QStringLiteral(" s"));
+        sp_ending_soon_->setSpecialValueText(QStringLiteral("off"));
+        sp_ending_soon_->setAccessibleName(spoken(warnCaption));
+        sp_ending_soon_->setToolTip(QStringLiteral("In an item's last seconds its cart, time left and position bar "
+                                                   "flash; 0 switches the warning off"));
+        const QString keyCaption = QStringLiteral("Stop-all key:");
+        ed_stop_all_key_ = new QKeySequenceEdit(g);
+        ed_stop_all_key_->setObjectName(QStringLiteral("ed_stop_all_key"));
+        ed_stop_all_key_->setAccessibleName(spoken(keyCaption));
+        ed_stop_all_key_->setToolTip(QStringLiteral("Press the key that fades out everything on air; Backspace "
+                                                    "leaves no key (the button stays)"));
+        grid->addWidget(ck_countdown_, 0, 0, 1, 2);
+        grid->addWidget(label(g, warnCaption, sp_ending_soon_), 1, 0);
+        grid->addWidget(sp_ending_soon_, 1, 1, Qt::AlignLeft);
+        grid->addWidget(label(g, keyCaption, ed_stop_all_key_), 2, 0);
+        grid->addWidget(ed_stop_all_key_, 2, 1);
+        tabOrder << ck_countdown_ << sp_ending_soon_ << ed_stop_all_key_;
+        right->addWidget(g);
+    }
     right->addStretch(1);
 
     // OK and Cancel.
@@ -399,6 +431,9 @@ ConfigControls TFM_config::controls() const
     c.colorCart = model_.settings().color_cart;
     c.colorFont = model_.settings().color_font;
     c.serverBufferMs = sp_server_buffer_->value();
+    c.countdown = ck_countdown_->isChecked();
+    c.endingSoonSeconds = sp_ending_soon_->value();
+    c.stopAllKey = ed_stop_all_key_->keySequence().toString(QKeySequence::PortableText);
     return c;
 }
 
@@ -428,6 +463,9 @@ void TFM_config::render(const ConfigControls &c)
     ed_pastascripts_->setText(c.scripts);
     ed_pasta_time_->setText(c.pastaTime);
     sp_server_buffer_->setValue(c.serverBufferMs);
+    ck_countdown_->setChecked(c.countdown);
+    sp_ending_soon_->setValue(c.endingSoonSeconds);
+    ed_stop_all_key_->setKeySequence(QKeySequence::fromString(c.stopAllKey, QKeySequence::PortableText));
     renderPreview();
     renderOutputs();
 }

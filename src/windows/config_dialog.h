@@ -21,6 +21,7 @@ class QLineEdit;
 class QAction;
 class QMenu;
 
+class QKeySequenceEdit;
 class QSpinBox;
 class QTimer;
 
@@ -86,6 +87,9 @@ private:
     QFrame *gr_font_ = nullptr;
     QLabel *lb_font_ = nullptr;
     QSpinBox *sp_server_buffer_ = nullptr;
+    QCheckBox *ck_countdown_ = nullptr;
+    QSpinBox *sp_ending_soon_ = nullptr;
+    QKeySequenceEdit *ed_stop_all_key_ = nullptr;
     QLabel *lb_cue_on_air_ = nullptr; // shown while the cue list names an on-air card
     QLabel *lb_outputs_ = nullptr;  // each playing output's buffer, latency and underruns
     QTimer *outputsTimer_ = nullptr;

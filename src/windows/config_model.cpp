@@ -13,6 +13,7 @@ namespace {
 
 const QString kConfig = QStringLiteral("Config");
 const QString kFiles = QStringLiteral("Files");
+const QString kWall = QStringLiteral("Wall");
 const QString kColor = QStringLiteral("Color");
 const QString kLanguage = QStringLiteral("Language");
 
@@ -120,6 +121,9 @@ ConfigControls ConfigModel::controlsFromSettings() const
     c.colorCart = cfg_.color_cart;
     c.colorFont = cfg_.color_font;
     c.serverBufferMs = cfg_.server_buffer_ms;
+    c.countdown = cfg_.cartCountdown;
+    c.endingSoonSeconds = cfg_.endingSoonSeconds;
+    c.stopAllKey = cfg_.stopAllKey;
     return c;
 }
 
@@ -260,6 +264,15 @@ ConfigModel::OkResult ConfigModel::bt_okClick(const ConfigControls &c)
 
     cfg_.server_buffer_ms = std::clamp(c.serverBufferMs, 10, 500);
     put(kConfig, QStringLiteral("server_buffer_ms"), QString::number(cfg_.server_buffer_ms));
+
+    cfg_.cartCountdown = c.countdown;
+    cfg_.endingSoonSeconds = std::clamp(c.endingSoonSeconds, 0, 600);
+    cfg_.stopAllKey = c.stopAllKey.trimmed();
+    put(kWall, QStringLiteral("countdown"), onOff(c.countdown));
+    put(kWall, QStringLiteral("ending_soon_s"), QString::number(cfg_.endingSoonSeconds));
+    put(kWall, QStringLiteral("stop_all_key"), cfg_.stopAllKey);
+    if (hooks.wallSettingsChanged)
+        hooks.wallSettingsChanged();
 
     // 13.
     cfg_.clock_fmt = onOff(c.ck_clock);

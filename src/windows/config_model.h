@@ -37,6 +37,9 @@ struct ConfigControls {
     QString logs, scripts, pastaTime;
     qint32 colorCart = 0, colorFont = 0; // the preview
     int serverBufferMs = kDefaultServerBufferMs;  // 10..500, from the next start
+    bool countdown = true;      // a playing cart and jingle count down
+    int endingSoonSeconds = 10; // 0: no ending-soon warning
+    QString stopAllKey;         // portable key text ("Esc"); empty: no key
 
     bool operator==(const ConfigControls &) const = default;
 
@@ -57,6 +60,7 @@ struct ConfigHooks {
     std::function<void(bool enabled)> writeLogSwitchLine;    // "log enabled!" / "log disabled!"
     std::function<void(bool on)> loggingSwitched;            // the "View Log" button
     std::function<void()> clockFormatChanged;                // clock_fmt changed in the settings
+    std::function<void()> wallSettingsChanged;               // countdown, warning or stop-all key stored
     std::function<void(const AgcSettingValues &)> agcValuesRead;
     // One line per device of the four lists that plays now: its buffer, latency and underruns.
     std::function<QStringList()> outputStatus;

@@ -196,6 +196,8 @@ protected:
         t.pointerToCart = [this](int n) { calls << QStringLiteral("pointer %1").arg(n); };
         t.clickPage = [this](int p) { calls << QStringLiteral("page %1").arg(p); };
         t.playerKey = [this](CartKeyAction::Kind k) { calls << QStringLiteral("player %1").arg(int(k)); };
+        t.stopAllKey = [this] { return stopAllKey; };
+        t.stopAll = [this] { calls << QStringLiteral("stop all"); };
         filter = std::make_unique<qv::HotkeyFilter>(std::move(t));
         qApp->installEventFilter(filter.get());
         window.show();
@@ -225,6 +227,7 @@ protected:
     RecordingEdit *edit = nullptr;
     std::unique_ptr<qv::HotkeyFilter> filter;
     QString letras = "1";
+    QString stopAllKey = "Esc";
     QStringList calls;
 };
 
@@ -293,6 +296,42 @@ TEST_F(KeyFilterTest, KeysActInTheProgramsOtherWindowsExceptWhereAControlTypes)
     QApplication::setActiveWindow(&question);
     tap(Qt::Key_F5);
     EXPECT_TRUE(calls.isEmpty());
+}
+
+// The stop-all key acts in every window of the program; Esc stays with a control that uses
+// it (a text field, a list) and with a dialog, and another key can take its place.
+TEST_F(KeyFilterTest, TheStopAllKeyActsEverywhereExceptWhereEscMeansSomething)
+{
+    QDialog viewer; // a window of the program that is a dialog, not modal
+    auto *close = new QPushButton("Close", &viewer);
+    auto *list = new QListWidget(&window);
+    list->addItems({"alpha", "bravo"});
+    window.layout()->addWidget(list);
+    struct Case {
+        const char *where;
+        QWidget *focus;
+        QString key;
+        int qtKey;
+        bool stops;
+    } cases[] = {
+        {"a cart", carts[3], "Esc", Qt::Key_Escape, true},
+        {"a text field", edit, "Esc", Qt::Key_Escape, false},
+        {"the file list", list, "Esc", Qt::Key_Escape, false},
+        {"a dialog", close, "Esc", Qt::Key_Escape, false},
+        {"a dialog, another key", close, "F12", Qt::Key_F12, true},
+        {"a text field, another key", edit, "F12", Qt::Key_F12, true},
+        {"no key set", carts[3], "", Qt::Key_Escape, false},
+    };
+    for (const Case &c : cases) {
+        calls.clear();
+        stopAllKey = c.key;
+        QWidget *win = c.focus->window();
+        win->show();
+        QApplication::setActiveWindow(win);
+        c.focus->setFocus();
+        tap(c.qtKey, true); // held: it acts once, when let go
+        EXPECT_EQ(calls, c.stops ? QStringList{"stop all"} : QStringList{}) << c.where;
+    }
 }
 
 TEST_F(KeyFilterTest, CtrlWithALetterIsAShortcutNotACartKey)

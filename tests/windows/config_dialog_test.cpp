@@ -271,7 +271,8 @@ TEST_F(ConfigDialogTest, EveryControlIsNamedForScreenReadersAndTheWindowKeepsIts
                                   "ed_fadeout", "ed_timefademic", "ck_log", "Ed_pastalogs", "bt_local_log",
                                   "ed_pastascripts", "bt_local_scripts", "ck_letras", "ck_function", "ck_serial",
                                   "ed_serial_port", "ck_agc", "ck_stopblank", "ck_tag", "ck_clock", "bt_corfonte",
-                                  "bt_corfundo", "ed_pasta_time", "bt_pasta_time", "bt_ok", "bt_cancel"};
+                                  "bt_corfundo", "ed_pasta_time", "bt_pasta_time", "ck_countdown", "sp_ending_soon",
+                                  "ed_stop_all_key", "bt_ok", "bt_cancel"};
     EXPECT_EQ(order.join(' ').toStdString(), expected.join(' ').toStdString());
 }
 

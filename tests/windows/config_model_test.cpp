@@ -36,6 +36,7 @@ protected:
                "/hours/\r\nrec_log=1\r\n\r\n"
                "[Color]\r\ncolor_cart=12345\r\ncolor_font=16777215\r\n\r\n"
                "[Language]\r\nLanguage=/opt/quelvora/portugues.lng\r\n\r\n"
+               "[Wall]\r\ncountdown=0\r\nending_soon_s=5\r\nstop_all_key=Ctrl+Space\r\n\r\n"
                "[AGC]\r\nTarget=0,5\r\n";
     }
 
@@ -64,6 +65,9 @@ TEST_F(ConfigModelTest, OkWithNoChangeLeavesEverySettingAsItWas)
     EXPECT_FALSE(shown.ck_clock || shown.ck_agc);
     EXPECT_EQ(shown.serialPort, "/dev/ttyUSB1");
     EXPECT_EQ(shown.logs, dir.path() + "/logs");
+    EXPECT_FALSE(shown.countdown);
+    EXPECT_EQ(shown.endingSoonSeconds, 5);
+    EXPECT_EQ(shown.stopAllKey, "Ctrl+Space");
 
     const auto r = model.bt_okClick(shown);
     EXPECT_FALSE(r.badTime);
