@@ -238,6 +238,8 @@ void CartWallView::showItemTime(int n)
     const bool onAir = cartState(c) == CartState::OnAir;
     const bool flash = onAir && c.time.flashOn;
     TorvParButton *b = buttons_[n];
+    // The button paints its own colour when it has no focus, its state colour when it has.
+    b->setFlatBorderColor(flash ? kEndingSoonColour : c.flatBorderColour);
     b->setColor(flash ? kEndingSoonColour : c.colour);
     const QColor panel = toQColor(flash ? kEndingSoonColour : c.panelColour);
     const QString panelStyle = QStringLiteral("background: %1; color: %2; font-weight: bold; border: 1px solid #111;")
@@ -254,7 +256,6 @@ void CartWallView::refresh()
         const CartView &c = wall_.cart(n);
         TorvParButton *b = buttons_[n];
         b->setText(c.caption);
-        b->setFlatBorderColor(c.flatBorderColour);
         b->setFontColor(c.fontColour);
         showItemTime(n);
         finish_[n]->setText(c.finishText);

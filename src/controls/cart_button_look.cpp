@@ -66,7 +66,7 @@ CartButtonPaintPlan planCartButtonPaint(const CartButtonState &s)
 BgrColor followUpColor(BgrColor color, BgrColor hotColor, BgrColor flatBorderColor, bool focused)
 {
     if (focused)
-        return (color == clRed || color == clYellow) ? color : hotColor;
+        return (color == clRed || color == clYellow || color == kEndingSoonColour) ? color : hotColor;
     return flatBorderColor;
 }
 

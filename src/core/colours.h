@@ -26,6 +26,9 @@ constexpr BgrColor rgbColour(int r, int g, int b)
 inline constexpr BgrColor clBlack = 0x000000;
 inline constexpr BgrColor clNavy = 0x800000;
 inline constexpr BgrColor clRed = 0x0000FF;      // on air
+// An item in its last seconds: the flash alternates this with the on-air red. Amber, far
+// from red for every kind of colour vision, and dark text stays readable on it.
+inline constexpr BgrColor kEndingSoonColour = 0x00B0FF;
 inline constexpr BgrColor clLime = 0x00FF00;     // selected
 inline constexpr BgrColor clYellow = 0x00FFFF;   // loaded and waiting
 inline constexpr BgrColor clWhite = 0xFFFFFF;

@@ -25,7 +25,13 @@ protected:
 
     QString durationShown(int n) { return view.findChild<QLabel *>(QStringLiteral("lbl_duracao_%1").arg(n))->text(); }
     QString spoken(int n) { return view.cartButton(n)->accessibleName(); }
-    qint32 cartColour(int n) { return view.cartButton(n)->color(); }
+    // The colour the button is painted in, with the keyboard focus on it or not.
+    qint32 cartColour(int n)
+    {
+        QWidget *b = view.cartButton(n);
+        const QColor painted = b->grab().toImage().pixelColor(b->width() / 2, b->height() - 4);
+        return rgbColour(painted.red(), painted.green(), painted.blue());
+    }
 
     CartWallView view{*s.wall};
 };
@@ -67,6 +73,9 @@ TEST_F(ItemEnd, TheEndingSoonFlashStartsInTheLastSecondsAndStopsAtTheEndAStopOrA
         s.step(200); // 9.9 s left
         EXPECT_TRUE(s.p1->display.warning);
         EXPECT_EQ(cartColour(3), kEndingSoonColour);
+        view.cartButton(3)->setFocus(); // a focused button paints its state colour too
+        EXPECT_EQ(cartColour(3), kEndingSoonColour);
+        view.cartButton(3)->clearFocus();
         s.step(250); // 2 Hz: off for a quarter second, then on again
         EXPECT_FALSE(s.p1->display.warning);
         EXPECT_EQ(cartColour(3), clRed);
