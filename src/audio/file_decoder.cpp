@@ -68,8 +68,8 @@ AudioError open_container(const std::string& path, std::int64_t file_size, Forma
     av_dict_set(&opts, "protocol_whitelist", "file", 0);
     // FFmpeg reads a leading ID3v2 tag whole into memory; a large one held the fire for
     // seconds. Titles come from our own tag reader, so such a tag is stepped over unread.
-    if (const Id3v2Extent tag = leadingId3v2(path); tag.bytes > kLargeId3v2Bytes && tag.bytes < file_size)
-        av_dict_set_int(&opts, "skip_initial_bytes", tag.bytes, 0);
+    if (const Id3v2Extent tag = leadingId3v2(path); tag.allBytes > kLargeId3v2Bytes && tag.allBytes < file_size)
+        av_dict_set_int(&opts, "skip_initial_bytes", tag.allBytes, 0);
     const std::string url = "file:" + path;
     const int r = avformat_open_input(&fmt, url.c_str(), nullptr, &opts);
     av_dict_free(&opts);

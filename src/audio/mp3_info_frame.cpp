@@ -1,5 +1,7 @@
 #include "audio/mp3_info_frame.h"
 
+#include "audio/id3v2_extent.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -84,17 +86,7 @@ std::optional<Mp3InfoFrame> read_mp3_info_frame(const std::string& path)
     if (!f)
         return std::nullopt;
     // As FFmpeg does: ID3v2 tags one after the other, then the first frame straight after them.
-    std::int64_t offset = 0;
-    unsigned char tag[10];
-    for (;;) {
-        if (std::fseek(f.get(), long(offset), SEEK_SET) != 0 || std::fread(tag, 1, 10, f.get()) != 10)
-            return std::nullopt;
-        if (std::memcmp(tag, "ID3", 3) != 0 || tag[3] == 0xFF || tag[4] == 0xFF ||
-            ((tag[6] | tag[7] | tag[8] | tag[9]) & 0x80))
-            break;
-        const std::int64_t body = std::int64_t(tag[6]) << 21 | std::int64_t(tag[7]) << 14 | std::int64_t(tag[8]) << 7 | tag[9];
-        offset += 10 + body + ((tag[5] & 0x10) ? 10 : 0);
-    }
+    const std::int64_t offset = leadingId3v2(path).allBytes;
     unsigned char frame[512];
     if (std::fseek(f.get(), long(offset), SEEK_SET) != 0)
         return std::nullopt;

@@ -46,8 +46,8 @@ MediaFacts probeMedia(const QString &path)
     AVDictionary *opts = nullptr;
     av_dict_set(&opts, "protocol_whitelist", "file", 0);
     // A large leading ID3v2 tag is stepped over unread, as when playing.
-    if (const Id3v2Extent tag = leadingId3v2(local.toStdString()); tag.bytes > kLargeId3v2Bytes && tag.bytes < sb.st_size)
-        av_dict_set_int(&opts, "skip_initial_bytes", tag.bytes, 0);
+    if (const Id3v2Extent tag = leadingId3v2(local.toStdString()); tag.allBytes > kLargeId3v2Bytes && tag.allBytes < sb.st_size)
+        av_dict_set_int(&opts, "skip_initial_bytes", tag.allBytes, 0);
     const QByteArray url = "file:" + local;
     const int r = avformat_open_input(&fmt, url.constData(), nullptr, &opts);
     av_dict_free(&opts);

@@ -46,40 +46,52 @@ protected:
                                                {"PRIV", "owner" + QByteArray(1, '\0') + QByteArray(kBigFrame, 'x')},
                                                latin1Frame("TPE1", "Voice"), commentFrame("after the big one")}) +
                                        audio + tail));
+        // A small tag followed by a second, large one: FFmpeg reads every tag in a row.
+        twoTags = dir.filePath("two.mp3");
+        ASSERT_TRUE(writeFile(twoTags, id3v2Block({latin1Frame("TIT2", "Station ID"), latin1Frame("TPE1", "Voice"),
+                                                   commentFrame("after the big one")}) +
+                                           id3v2Block({{"PRIV", "owner" + QByteArray(1, '\0') + QByteArray(kBigFrame, 'x')}}) +
+                                           audio + tail));
     }
 
     QTemporaryDir dir;
     QByteArray audio;
-    QString plain, big;
+    QString plain, big, twoTags;
 };
 
 TEST_F(LargeTag, TheReaderKeepsTheTitlesAndFrameDataWithoutReadingTheLargeFrame)
 {
     const Mp3FileInfo reference = readMp3File(plain);
-    const qint64 before = bytesReadSoFar();
-    const Mp3FileInfo info = readMp3File(big);
-    EXPECT_LT(bytesReadSoFar() - before, kBigFrame / 8);
+    for (const QString &file : {big, twoTags}) {
+        SCOPED_TRACE(file.toStdString());
+        const qint64 before = bytesReadSoFar();
+        const Mp3FileInfo info = readMp3File(file);
+        EXPECT_LT(bytesReadSoFar() - before, kBigFrame / 8);
 
-    EXPECT_EQ(info.id3v2.title, "Station ID");
-    EXPECT_EQ(info.id3v2.artist, "Voice");
-    EXPECT_EQ(info.id3v2.comment, "after the big one");
-    EXPECT_EQ(info.id3v1.title, "v1 title");
-    ASSERT_TRUE(info.frame.valid);
-    EXPECT_EQ(info.frame.vbrHeader, reference.frame.vbrHeader);
-    EXPECT_EQ(info.frame.sampleRateHz, reference.frame.sampleRateHz);
-    EXPECT_NEAR(info.frame.durationMs, reference.frame.durationMs, 30);
+        EXPECT_EQ(info.id3v2.title, "Station ID");
+        EXPECT_EQ(info.id3v2.artist, "Voice");
+        EXPECT_EQ(info.id3v2.comment, "after the big one");
+        EXPECT_EQ(info.id3v1.title, "v1 title");
+        ASSERT_TRUE(info.frame.valid);
+        EXPECT_EQ(info.frame.vbrHeader, reference.frame.vbrHeader);
+        EXPECT_EQ(info.frame.sampleRateHz, reference.frame.sampleRateHz);
+        EXPECT_NEAR(info.frame.durationMs, reference.frame.durationMs, 30);
+    }
 }
 
 TEST_F(LargeTag, OpeningForPlayStepsOverTheTagAndFindsTheSameAudio)
 {
     std::unique_ptr<FileDecoder> reference;
     ASSERT_EQ(FileDecoder::open(plain.toStdString(), 48000, false, reference), AudioError::Ok);
-    const qint64 before = bytesReadSoFar();
-    std::unique_ptr<FileDecoder> decoder;
-    ASSERT_EQ(FileDecoder::open(big.toStdString(), 48000, false, decoder), AudioError::Ok);
-    EXPECT_LT(bytesReadSoFar() - before, kBigFrame / 8);
-    EXPECT_EQ(decoder->length_frames(), reference->length_frames());
-    EXPECT_EQ(decoder->length_exact(), reference->length_exact());
+    for (const QString &file : {big, twoTags}) {
+        SCOPED_TRACE(file.toStdString());
+        const qint64 before = bytesReadSoFar();
+        std::unique_ptr<FileDecoder> decoder;
+        ASSERT_EQ(FileDecoder::open(file.toStdString(), 48000, false, decoder), AudioError::Ok);
+        EXPECT_LT(bytesReadSoFar() - before, kBigFrame / 8);
+        EXPECT_EQ(decoder->length_frames(), reference->length_frames());
+        EXPECT_EQ(decoder->length_exact(), reference->length_exact());
+    }
 }
 
 } // namespace

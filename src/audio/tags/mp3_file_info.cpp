@@ -136,8 +136,8 @@ Mp3FileInfo readMp3File(const QString &path)
     // A large tag is read through a stream that holds only its small frames.
     std::unique_ptr<TagLib::IOStream> stream;
     SlimTagStream *slim = nullptr;
-    if (const Id3v2Extent tag = leadingId3v2(name.toStdString()); tag.bytes > kLargeId3v2Bytes && tag.bytes < raw.size()) {
-        auto s = std::make_unique<SlimTagStream>(name, slimId3v2Tag(name, tag.bytes), tag.bytes);
+    if (const Id3v2Extent tag = leadingId3v2(name.toStdString()); tag.allBytes > kLargeId3v2Bytes && tag.allBytes < raw.size()) {
+        auto s = std::make_unique<SlimTagStream>(name, slimId3v2Tag(name, tag.bytes), tag.allBytes);
         slim = s.get();
         stream = std::move(s);
     } else {
