@@ -1,6 +1,7 @@
 #include "player.h"
 
 #include "carts/duration_number.h"
+#include "core/video_state.h"
 #include "core/extension_lists.h"
 #include "core/time_texts.h"
 
@@ -588,7 +589,8 @@ void Player::TimerTick()
             engine_.set_device(remembered);
     };
     const QString myVideo = QString::number(traits.n);
-    const QString myVideoEnded = QString::number(traits.n + 2);
+    const QString myVideoEnded = QString::number(traits.n + kVideoClosed);
+    const QString myVideoNeverStarted = QString::number(traits.n + kVideoNeverStarted);
 
     // 2. The item ended: repeat it or end it.
     if (fimplay() && shared_.video_state == QStringLiteral("0")) {
@@ -612,8 +614,11 @@ void Player::TimerTick()
         restoreDevice();
         return;
     }
-    // 3. The video window of this player was closed.
-    if (shared_.video_state == myVideoEnded) {
+    // 3. The video window of this player was closed; a video that never started is not
+    //    logged as played.
+    if (shared_.video_state == myVideoEnded || shared_.video_state == myVideoNeverStarted) {
+        if (shared_.video_state == myVideoNeverStarted)
+            aired = false;
         shared_.video_state = QStringLiteral("0");
         OnEndPlayChan();
         return;

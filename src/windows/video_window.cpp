@@ -2,6 +2,7 @@
 
 #include "core/extension_lists.h"
 #include "core/operator_dialogs.h"
+#include "core/video_state.h"
 #include "video/video_player.h"
 #include "video_screen.h"
 #include "video_texts.h"
@@ -346,7 +347,10 @@ void Tform_video::startTimedOut()
     dialogs_.message(QStringLiteral("The video did not start within %1 seconds and was closed: %2")
                          .arg(startTimeoutMs / 1000.0)
                          .arg(file_));
+    // Never seen on air: the channel is handed back as after a failed open, with no log line.
+    neverStarted_ = true;
     close();
+    neverStarted_ = false;
 }
 
 void Tform_video::FFPlayerFileOpen(int frameWidth, int frameHeight, qint64 durationUs)
@@ -447,10 +451,8 @@ void Tform_video::closeEvent(QCloseEvent *event)
     startGuard_->stop();
     player_.stop();
     connectPlayer(false);
-    if (video_state_ == QStringLiteral("1"))
-        video_state_ = QStringLiteral("3");
-    else if (video_state_ == QStringLiteral("2"))
-        video_state_ = QStringLiteral("4");
+    if (video_state_ == QStringLiteral("1") || video_state_ == QStringLiteral("2"))
+        video_state_ = QString::number(video_state_.toInt() + (neverStarted_ ? kVideoNeverStarted : kVideoClosed));
     screen_.close();
     QWidget::closeEvent(event);
 }

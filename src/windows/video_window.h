@@ -92,6 +92,7 @@ private:
     IVideoPlayer &player_;
     TTela &screen_;
     QString &video_state_;
+    bool neverStarted_ = false; // closing because the video did not start in time
     int &monitor_out_;
     IOperatorDialogs &dialogs_;
     QString file_;

@@ -316,6 +316,28 @@ TEST_F(Transport, VideoCartThatIsNoRegularFileIsRefusedBeforeTheWindowOpens)
     }
 }
 
+// A video window closed by the operator ends the item and logs it; one closed because the
+// video never started ends it as a failed open does, without a line that would count a play.
+TEST_F(Transport, AVideoThatNeverStartedIsNotLoggedAsPlayed)
+{
+    s.cfg.rec_log = "1";
+    QFile(s.dir.path() + "/clip.mp4").open(QIODevice::WriteOnly);
+    qv::writeCartRow(s.wall->shownTable(), 1,
+                     qv::CartRow::media(1, s.dir.path() + "/", "clip.mp4", "00:10", 10000, {}, {}, qv::kDesignedCartColour));
+    s.p1->showVideo = [](const QString &) {};
+    for (const bool started : {true, false}) {
+        s.log.clear();
+        s.p1->AudioOpenPlay(1);
+        ASSERT_EQ(s.shared.video_state, "1");
+        s.step(1000);
+        s.shared.video_state = started ? "3" : "5"; // what the window sets as it closes
+        s.step(100);
+        EXPECT_EQ(s.shared.video_state, "0");
+        EXPECT_FALSE(s.p1->holdsCart());
+        EXPECT_EQ(s.log.size(), started ? 1 : 0) << started;
+    }
+}
+
 TEST_F(Transport, OpenFailuresAreReportedAndLeaveThePlayerEmpty)
 {
     s.putTone(2, 1.0);

@@ -215,7 +215,7 @@ TEST_F(VideoWindow, AVideoThatDoesNotStartInTimeIsClosedAndHandedBack)
     window.showVideo("/v/stalled.mp4");
     ASSERT_TRUE(window.isVisible());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
-    EXPECT_EQ(video_state, "3");
+    EXPECT_EQ(video_state, "5") << "handed back as never started";
     EXPECT_FALSE(screen.isVisible());
     EXPECT_EQ(player.calls.last(), "stop");
     ASSERT_EQ(dialogs.messages.size(), 1);
