@@ -14,6 +14,7 @@
 namespace qv {
 
 namespace {
+constexpr QByteArrayView kPing = "ping";
 constexpr QByteArrayView kRaise = "raise";
 constexpr QByteArrayView kOpen = "open ";
 // Far above one request with the longest path; a peer that sends more without a line end is cut off.
@@ -46,7 +47,9 @@ bool SingleInstance::takeLines(QByteArray &pending)
     while ((end = pending.indexOf('\n')) >= 0) {
         const QByteArray line = pending.left(end);
         pending.remove(0, end + 1);
-        if (line == kRaise) {
+        if (line == kPing) {
+            acted = true; // answered, nothing done
+        } else if (line == kRaise) {
             acted = true;
             emit raiseRequested();
         } else if (line.startsWith(kOpen)) {
@@ -83,6 +86,22 @@ bool SingleInstance::waitForAnswer(QLocalSocket &probe) const
     return reply.startsWith(kAnswer);
 }
 
+SingleInstance::Heard SingleInstance::hear(QLocalSocket &probe, const QByteArray &lines) const
+{
+    if (probe.write(lines) != lines.size() || !probe.waitForBytesWritten(1000))
+        return Heard::HungUp;
+    while (!waitForAnswer(probe)) {
+        if (probe.state() != QLocalSocket::ConnectedState)
+            return Heard::HungUp;
+        if (!keepWaiting || !keepWaiting()) {
+            std::fprintf(stderr, "quelvora: the running Quelvora did not answer\n");
+            probe.abort();
+            return Heard::GaveUp;
+        }
+    }
+    return Heard::Answered;
+}
+
 bool SingleInstance::claim(const QString &scriptFile)
 {
     // A frozen instance still takes the connection and the request (the system queues
@@ -99,23 +118,24 @@ bool SingleInstance::claim(const QString &scriptFile)
             std::fprintf(stderr, "quelvora: the running Quelvora keeps hanging up\n");
             return false;
         }
+        // A ping first: the request goes only to an instance that answers, so one the operator
+        // gave up on never acts on it when it comes back.
+        const Heard pinged = hear(probe, kPing.toByteArray() + '\n');
+        if (pinged == Heard::GaveUp)
+            return false;
+        if (pinged == Heard::HungUp)
+            continue;
         const QByteArray r = request(scriptFile);
-        const bool sent = probe.write(r) == r.size() && probe.waitForBytesWritten(1000);
-        if (!sent && !scriptFile.isEmpty())
-            std::fprintf(stderr, "quelvora: the running Quelvora could not be given %s\n",
-                         scriptFile.toLocal8Bit().constData());
-        bool answered = false;
-        while (!(answered = waitForAnswer(probe)) && probe.state() == QLocalSocket::ConnectedState) {
-            if (!keepWaiting || !keepWaiting()) {
-                std::fprintf(stderr, "quelvora: the running Quelvora did not answer\n");
-                probe.abort();
-                return false;
-            }
-        }
-        if (answered) {
+        const Heard heard = hear(probe, r);
+        if (heard == Heard::GaveUp)
+            return false;
+        if (heard == Heard::Answered) {
             probe.disconnectFromServer();
             return false;
         }
+        if (!scriptFile.isEmpty())
+            std::fprintf(stderr, "quelvora: the running Quelvora could not be given %s\n",
+                         scriptFile.toLocal8Bit().constData());
     }
     // Nobody answered: a socket file left by a crashed run is stale and goes.
     QLocalServer::removeServer(name_);

@@ -34,7 +34,8 @@ public:
     // Puts that question to the operator, with Wait and Quit.
     void askThrough(IOperatorDialogs &dialogs);
 
-    // What the running instance sends back once it has acted on a request.
+    // What the running instance sends back once it has acted on a request (or heard a ping,
+    // which a later start sends before its request).
     static constexpr QByteArrayView kAnswer = "ok\n";
 
     // What a later start sends: one request a line, a path percent-encoded so that no
@@ -47,9 +48,12 @@ signals:
 
 private:
     // Acts on the whole lines at the front of `pending` and leaves a cut one there;
-    // true when a request was acted on.
+    // true when a request was acted on or a ping heard.
     bool takeLines(QByteArray &pending);
     bool waitForAnswer(QLocalSocket &probe) const;
+    // Sends `lines` and waits for the answer, asking keepWaiting at each silence.
+    enum class Heard { Answered, HungUp, GaveUp };
+    Heard hear(QLocalSocket &probe, const QByteArray &lines) const;
 
     QString name_;
     QLocalServer *server_ = nullptr;

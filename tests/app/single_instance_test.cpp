@@ -17,6 +17,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <atomic>
 #include <deque>
@@ -123,9 +124,14 @@ TEST(SingleInstance, TheChannelCarriesAPathWholeOrNotAtAll)
 
     // Bytes a line-based channel could trip on: a line end, a space, a percent sign, non-ASCII.
     const QString path = QString::fromUtf8("/studio/pages/late\nshow 100%25 \u00e7\u00e3o.rot");
-    qv::SingleInstance second(cfg);
-    second.answerTimeoutMs = 200; // the first shares this thread: it cannot answer until claim returns
-    EXPECT_FALSE(second.claim(path));
+    // Sent as a later start sends it once the first has answered its ping (the first shares
+    // this thread, so a claim here could not hear it).
+    QLocalSocket later;
+    later.connectToServer(qv::SingleInstance::serverName(cfg));
+    ASSERT_TRUE(later.waitForConnected(1000));
+    later.write(qv::SingleInstance::request(path));
+    later.waitForBytesWritten(1000);
+    later.disconnectFromServer();
     ASSERT_TRUE(processUntil([&opened] { return opened.size() == 1; }, 5000));
     EXPECT_EQ(opened[0][0].toString(), path);
     EXPECT_EQ(raised.size(), 1);
@@ -166,12 +172,21 @@ public:
                 QThread::msleep(10);
             if (stop)
                 return;
-            // The request is acted on and answered as a live instance does.
-            while (!peer->readAll().contains("raise\n"))
-                peer->waitForReadyRead(1000);
-            peer->write(qv::SingleInstance::kAnswer.data(), qv::SingleInstance::kAnswer.size());
-            peer->waitForBytesWritten(1000);
-            peer->waitForDisconnected(5000);
+            // Every line is answered as a live instance answers, until the start hangs up;
+            // what it was asked is kept.
+            QByteArray pending;
+            while (peer->state() == QLocalSocket::ConnectedState || peer->bytesAvailable() > 0) {
+                pending += peer->readAll();
+                for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
+                    heard += pending.left(end + 1);
+                    if (pending.startsWith("ping") || pending.startsWith("raise")) {
+                        peer->write(qv::SingleInstance::kAnswer.data(), qv::SingleInstance::kAnswer.size());
+                        peer->waitForBytesWritten(1000);
+                    }
+                }
+                peer->waitForReadyRead(200);
+            }
+            done = true;
         }));
         thread_->start();
         started.acquire();
@@ -181,8 +196,9 @@ public:
         stop = true;
         thread_->wait();
     }
-    std::atomic_bool thaw = false, stop = false;
+    std::atomic_bool thaw = false, stop = false, done = false;
     bool listening = false;
+    QByteArray heard; // read once `done`
 
 private:
     QSemaphore started;
@@ -220,7 +236,12 @@ TEST(SingleInstance, ASilentRunningInstanceIsNamedAndTheOperatorChoosesToWaitOrQ
                 first.thaw = true;
             return wait;
         };
-        EXPECT_FALSE(second.claim()) << c.what << ": a second instance must not start beside a frozen one";
+        EXPECT_FALSE(second.claim("/shows/asked.rot")) << c.what << ": a second instance must not start beside a frozen one";
+        // The first comes back: a start the operator quit asked it nothing.
+        first.thaw = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bool(first.done); }, 5000)) << c.what;
+        EXPECT_EQ(first.heard.contains("raise\n"), c.thawWhileAsked) << c.what << ": " << first.heard.toStdString();
+        EXPECT_EQ(first.heard.contains("open "), c.thawWhileAsked) << c.what;
         ASSERT_EQ(dialogs.questions.size(), c.questions) << c.what;
         EXPECT_TRUE(dialogs.questions[0].contains("did not answer")) << dialogs.questions[0].toStdString();
         EXPECT_EQ(dialogs.choiceButtons[0], (QStringList{"Wait", "Quit"})) << c.what;
