@@ -1,5 +1,6 @@
 #include "browser/file_browser.h"
 
+#include "core/file_names.h"
 #include "browser/ascii_fold.h"
 #include "browser/file_rename.h"
 #include "browser/folder_scan.h"
@@ -291,7 +292,9 @@ void FileBrowser::vst_filelistboxClick(int row)
     model_.ensureSizeAndDate(row);
     const TFileListData &r = model_.row(row);
     if (cueActive && cueActive()) {
-        if (cueFile)
+        if (r.nameUnreadable)
+            dialogs_.message(unreadableNameMessage(r.fullPath()));
+        else if (cueFile)
             cueFile(r.fullPath());
         return;
     }
@@ -306,6 +309,11 @@ void FileBrowser::vst_filelistboxDblClick(int row)
     const TFileListData r = model_.row(row);
     if (r.nome_sempath == QLatin1String("."))
         return;
+    // Its path as read names no file or folder, or another one.
+    if (r.nameUnreadable) {
+        dialogs_.message(unreadableNameMessage(r.fullPath()));
+        return;
+    }
     if (r.isFile()) {
         emit copyRequested();
         return;
@@ -378,7 +386,7 @@ void FileBrowser::startSort(int column, bool ascending)
                     if (cancel_sort || generation_ != gen)
                         return;
                     TFileListData &r = (*rows)[i];
-                    if (!r.isFile() || !r.hasDuration() || r.duration != 0)
+                    if (!r.isFile() || !r.hasDuration() || r.duration != 0 || r.nameUnreadable)
                         continue;
                     const MediaFacts f = probe(r.fullPath());
                     if (!f.opened)
@@ -415,7 +423,7 @@ void FileBrowser::startSort(int column, bool ascending)
 
 void FileBrowser::askFacts(int row, FileListModel::FactsFor why)
 {
-    if (row < 0 || row >= model_.rowCount())
+    if (row < 0 || row >= model_.rowCount() || model_.row(row).nameUnreadable)
         return;
     const QString path = model_.row(row).fullPath();
     const int gen = model_.generation();
@@ -475,6 +483,10 @@ bool FileBrowser::renameRow(int row, const QString &newName)
     const TFileListData r = model_.row(row);
     if (r.imgidx == kKindParent)
         return false;
+    if (r.nameUnreadable) {
+        dialogs_.message(unreadableNameMessage(r.fullPath()));
+        return false;
+    }
     const QString name = newName.left(1023);
     if (name == r.nome_sempath)
         return true;
@@ -505,8 +517,14 @@ void FileBrowser::deleteRows(const std::vector<int> &rows)
     // scan that ends re-sorts the list or a rescan empties it.
     QStringList paths;
     for (int row : rows) {
-        if (row >= 0 && row < model_.rowCount() && model_.row(row).isFile())
-            paths << model_.row(row).fullPath();
+        if (row < 0 || row >= model_.rowCount() || !model_.row(row).isFile())
+            continue;
+        // Its path as read names another file, or none: deleting by it could lose the other.
+        if (model_.row(row).nameUnreadable) {
+            dialogs_.message(unreadableNameMessage(model_.row(row).fullPath()));
+            return;
+        }
+        paths << model_.row(row).fullPath();
     }
     const QString question = catalogue ? catalogue(QStringLiteral("msg11")) : QString();
     if (!dialogs_.question(question.isEmpty() ? QStringLiteral("Deseja apagar o(s) arquivo(s) selecionado(s)?") : question))

@@ -30,6 +30,9 @@ struct TFileListData {
                            // until the row is drawn or sorted by size or date (with data_mod)
     QString data_mod;      // "yyyy/MM/dd hh:mm:ss"; "dir" for a sub-folder; " " for ".."
     QString dir;           // the folder holding the entry, ending with '/'
+    // The entry's name (or its folder's) is no UTF-8: the path above is a lossy reading that
+    // names no file, or another one. Such a row is listed but never opened.
+    bool nameUnreadable = false;
 
     bool isFile() const { return tipo == 1; }
     bool statRead() const { return size != kSizeUnread; }

@@ -9,7 +9,8 @@ QByteArray encodeFileRow(const TFileListData &row)
 {
     QByteArray out;
     QDataStream s(&out, QIODevice::WriteOnly);
-    s << row.imgidx << row.tipo << row.nome_sempath << row.ext << row.duration << row.size << row.data_mod << row.dir;
+    s << row.imgidx << row.tipo << row.nome_sempath << row.ext << row.duration << row.size << row.data_mod << row.dir
+      << row.nameUnreadable;
     return out;
 }
 
@@ -17,7 +18,7 @@ bool decodeFileRow(const QByteArray &data, TFileListData *row)
 {
     QDataStream s(data);
     s >> row->imgidx >> row->tipo >> row->nome_sempath >> row->ext >> row->duration >> row->size >> row->data_mod
-        >> row->dir;
+        >> row->dir >> row->nameUnreadable;
     return s.status() == QDataStream::Ok;
 }
 

@@ -1,5 +1,7 @@
 #include "browser/folder_scan.h"
 
+#include "core/text_decode.h"
+
 #include "browser/ascii_fold.h"
 #include "core/extension_lists.h"
 
@@ -65,7 +67,7 @@ QString formatModified(qint64 secondsSinceEpoch)
 void readSizeAndDate(TFileListData &row)
 {
     struct stat sb {};
-    if (::stat(QFile::encodeName(row.fullPath()).constData(), &sb) != 0) {
+    if (row.nameUnreadable || ::stat(QFile::encodeName(row.fullPath()).constData(), &sb) != 0) {
         row.size = -1; // vanished, or a broken link
         row.data_mod.clear();
         return;
@@ -194,6 +196,10 @@ int scanOne(const QByteArray &path, const QString &mask, bool recursive, ScanSta
         return err;
     }
     const QString dir = QString::fromUtf8(path);
+    const bool dirUnreadable = !isValidUtf8(path);
+    const auto unreadable = [dirUnreadable](const char *name) {
+        return dirUnreadable || !isValidUtf8(QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
+    };
     const bool atRoot = path == "/";
     const bool filtering = mask != QLatin1String("*.*");
     std::vector<QByteArray> subfolders;
@@ -224,6 +230,7 @@ int scanOne(const QByteArray &path, const QString &mask, bool recursive, ScanSta
                 row.nome_sempath = QString::fromUtf8(n);
                 row.dir = dir;
                 row.imgidx = dotdot ? kKindParent : kKindFolder;
+                row.nameUnreadable = !dotdot && unreadable(n);
                 row.data_mod = dotdot ? QStringLiteral(" ") : QStringLiteral("dir");
                 st.add(std::move(row));
             }
@@ -244,6 +251,7 @@ int scanOne(const QByteArray &path, const QString &mask, bool recursive, ScanSta
             row.ext = listed->ext;
             row.size = kSizeUnread;
             row.dir = dir;
+            row.nameUnreadable = unreadable(n);
             st.add(std::move(row));
         }
         if (st.abort.load(std::memory_order_relaxed))

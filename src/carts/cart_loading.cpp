@@ -200,6 +200,10 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
     switch (source.kind) {
     case DragSource::FileRow: {
         const QString F = source.row.dir, N = source.row.nome_sempath;
+        if (source.row.nameUnreadable) {
+            dialogs_.message(unreadableNameMessage(F + N));
+            return;
+        }
         Probe p = probe(F, N);
         if (p.video) {
             if (!p.ok) {
@@ -330,6 +334,11 @@ void CartLoader::AddSelected(FileListSelection &list)
     const std::vector<TFileListData> picked = list.selectedRecords();
     for (const TFileListData &r : picked) {
         const QString path = r.fullPath();
+        if (r.nameUnreadable) {
+            dialogs_.message(unreadableNameMessage(path));
+            list.deselectPath(path);
+            continue;
+        }
         if (r.imgidx == kKindFolder) {
             list.deselectPath(path);
             continue;

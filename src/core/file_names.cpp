@@ -49,10 +49,15 @@ QString unusableNameReason(const QString &path)
     // changed on its way to us.
     struct stat st {};
     if (path.contains(QChar::ReplacementCharacter) && ::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("E2082- the name is not valid UTF-8 text, so the file cannot be opened by it "
-                              "(the unreadable part is shown as \uFFFD); rename the file: ") +
-               path;
+        return unreadableNameMessage(path);
     return {};
+}
+
+QString unreadableNameMessage(const QString &path)
+{
+    return QStringLiteral("E2082- the name is not valid UTF-8 text, so the file cannot be opened by it "
+                          "(the unreadable part is shown as \uFFFD); rename the file: ") +
+           path;
 }
 
 } // namespace qv

@@ -19,4 +19,7 @@ QString controlsAsBlanks(const QString &text);
 // Why the file at `path` cannot be loaded by its name; empty when it can.
 QString unusableNameReason(const QString &path);
 
+// What the operator is told about a name whose bytes are no UTF-8 (shown with U+FFFD).
+QString unreadableNameMessage(const QString &path);
+
 } // namespace qv

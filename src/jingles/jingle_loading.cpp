@@ -1,5 +1,6 @@
 #include "jingles/jingle_loading.h"
 
+#include "core/file_names.h"
 #include "core/extension_lists.h"
 #include "core/time_texts.h"
 
@@ -56,6 +57,10 @@ void JingleLoader::adiciona_dragdrop_jingle(int t, const DragSource &source)
         const QString F = source.row.dir, N = source.row.nome_sempath;
         if (inExtensionList(N, kVideoExtensions))
             return;
+        if (source.row.nameUnreadable) {
+            dialogs_.message(unreadableNameMessage(F + N));
+            return;
+        }
         int code = 0;
         if (QString refusal; !loadFile(t, F, N, &code, &refusal))
             dialogs_.message(refusal.isEmpty() ? QStringLiteral("E4944[%1]- invalid file: ").arg(code) + F + N : refusal);

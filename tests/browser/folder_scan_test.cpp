@@ -5,7 +5,9 @@
 
 #include <QSignalSpy>
 
+#include <fcntl.h>
 #include <sys/fsuid.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv::test {
@@ -299,6 +301,65 @@ TEST_F(BrowserTest, AwkwardNamesAreListedAsTheyAre)
         ASSERT_TRUE(r) << n.toStdString();
         EXPECT_TRUE(QFile::exists(r->fullPath())) << n.toStdString();
     }
+}
+
+// A name whose bytes are no UTF-8 reads as U+FFFD, which may be another file's real name.
+// Its row is listed but never opened, cued, renamed or deleted by that reading, and a folder
+// of such a name is not entered: each says why. The other file is untouched.
+TEST_F(BrowserTest, ANameThatIsNoUtf8NeverActsOnTheFileItsReadingNames)
+{
+    QDir().mkpath(root + "odd");
+    const QByteArray folder = QFile::encodeName(root + "odd/");
+    const auto makeRaw = [](const QByteArray &path, qint64 bytes, bool dir) {
+        if (dir)
+            ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+        else {
+            // By its bytes: a QString of the name would be the lossy reading.
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            ASSERT_GE(fd, 0);
+            const QByteArray data(bytes, 'x');
+            EXPECT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
+            ::close(fd);
+        }
+    };
+    makeRaw(folder + "bad\xff\xfe.mp3", 3000, false);
+    const QString lookalike = root + "odd/bad\uFFFD\uFFFD.mp3";
+    writeFile(lookalike, 5000);
+    makeRaw(folder + "dir\xff", 0, true);
+    open(root + "odd");
+
+    const TFileListData *bad = nullptr, *good = nullptr, *dir = nullptr;
+    for (const TFileListData &r : browser.model().rows()) {
+        if (r.nome_sempath == "dir\uFFFD")
+            dir = &r;
+        else if (r.nome_sempath == "bad\uFFFD\uFFFD.mp3")
+            (r.nameUnreadable ? bad : good) = &r;
+    }
+    ASSERT_TRUE(bad && good && dir);
+    EXPECT_FALSE(good->nameUnreadable);
+    EXPECT_TRUE(dir->nameUnreadable);
+    const int badRow = int(bad - browser.model().rows().data());
+    const int dirRow = int(dir - browser.model().rows().data());
+    browser.model().ensureSizeAndDate(badRow);
+    EXPECT_EQ(browser.model().row(badRow).size, -1) << "not the other file's size";
+
+    QSignalSpy copies(&browser, &FileBrowser::copyRequested);
+    browser.vst_filelistboxDblClick(badRow);
+    EXPECT_TRUE(copies.isEmpty());
+    browser.vst_filelistboxDblClick(dirRow);
+    EXPECT_EQ(browser.currentFolder(), root + "odd/") << "the folder is not left for another";
+    EXPECT_FALSE(browser.renameRow(badRow, "renamed.mp3"));
+    dialogs.answers = {true};
+    browser.deleteRows({badRow});
+    ASSERT_EQ(dialogs.messages.size(), 4);
+    for (const QString &m : dialogs.messages)
+        EXPECT_TRUE(m.startsWith("E2082- ")) << m.toStdString();
+    EXPECT_TRUE(QFile::exists(lookalike));
+    EXPECT_EQ(QFileInfo(lookalike).size(), 5000);
+    EXPECT_FALSE(QFile::exists(root + "odd/renamed.mp3"));
+    // The temporary folder cannot remove what it cannot name.
+    ::unlink((folder + "bad\xff\xfe.mp3").constData());
+    ::rmdir((folder + "dir\xff").constData());
 }
 
 TEST_F(BrowserTest, TodaySetsMonthAndDayAndAgainRescans)
