@@ -31,6 +31,32 @@ struct DayText {
     quint64 loadNumber = 0;
 };
 
+// A play-log line is a couple of hundred characters; laying out a longer one (a damaged
+// file with no line breaks is one line of a mebibyte) holds the window.
+constexpr qsizetype kMaxShownLineChars = 2000;
+
+QString withLongLinesCut(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        const qsizetype length = end - start;
+        if (length > kMaxShownLineChars) {
+            out += QStringView(text).mid(start, kMaxShownLineChars);
+            out += QStringLiteral(" \u2026 [%1 more characters of this line are not shown]").arg(length - kMaxShownLineChars);
+        } else
+            out += QStringView(text).mid(start, length);
+        if (end < text.size())
+            out += u'\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 QString mebibytes(qint64 bytes)
 {
     return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1);
@@ -59,6 +85,7 @@ DayText readDayText(const QString &path)
     // The last line's break ends that line; it does not start another.
     if (text.endsWith(u'\n'))
         text.chop(1);
+    text = withLongLinesCut(text);
     if (cut)
         text.prepend(QStringLiteral("[This file is %1 MiB; only its last %2 MiB, the latest lines, are shown.]\n")
                          .arg(mebibytes(fileBytes), mebibytes(kMaxShownBytes)));

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using qv::test::FakeDialogs;
@@ -127,6 +129,21 @@ TEST_F(LogViewer, AHugeDayArrivesLaterAndOnlyItsLatestPartIsShown)
     // Whole lines only: the second line is a complete one.
     EXPECT_TRUE(text.section('\n', 1, 1).startsWith("10:00:00 [CH1]")) << text.section('\n', 1, 1).toStdString();
     EXPECT_TRUE(dialogs.errors.isEmpty());
+    w.hide();
+}
+
+// A damaged day file of one endless line: the line is cut where no play-log line reaches,
+// so laying it out never holds the window, and the cut is said.
+TEST_F(LogViewer, AnEndlessLineIsCutAndSaysSo)
+{
+    logs.day(kToday, {QString(300000, u'x')});
+    w.show();
+    ASSERT_TRUE(shown(w));
+    const QStringList shownLines = w.Memo1->toPlainText().split('\n');
+    const auto longest = std::max_element(shownLines.begin(), shownLines.end(),
+                                          [](const QString &a, const QString &b) { return a.size() < b.size(); });
+    EXPECT_LT(longest->size(), 2100);
+    EXPECT_TRUE(longest->contains("more characters of this line are not shown")) << longest->right(80).toStdString();
     w.hide();
 }
 
