@@ -442,6 +442,7 @@ void TMainForm::FormShow()
     config_letras();
     config_serial();
     installHotkeys();
+    startRemoteControl();
 
     // 7.
     setWindowTitle(kCaption);

@@ -16,6 +16,7 @@
 #include "players/player.h"
 #include "players/sequencer.h"
 #include "players/stop_all.h"
+#include "remote/remote_command.h"
 #include "log/play_log.h"
 #include "jingles/jingle_loading.h"
 #include "clock/clock_display.h"
@@ -81,6 +82,13 @@ public:
     Player &player2() { return *player2_; }
     CartFiring &firing() { return *firing_; }
     StopAll &stopAll() { return *stopAll_; }
+
+    // Remote control (remote_wiring.cpp): an action from outside, done as the operator's
+    // click does it (empty when done, else why not); the state as JSON; OSC when switched on.
+    QString doRemote(const RemoteCommand &c);
+    QByteArray remoteState();
+    void startRemoteControl();
+    class OscServer *oscServer() const { return osc_; }
     PlayerShared &shared() { return shared_; }
     TagServices &tags() { return tags_; }
     Sequencer &sequencer() { return *sequencer_; }
@@ -178,6 +186,7 @@ private:
     std::unique_ptr<PlayLog> playLog_;
     std::unique_ptr<Sequencer> sequencer_;
     std::unique_ptr<StopAll> stopAll_;
+    class OscServer *osc_ = nullptr;
     std::unique_ptr<OutputWatch> outputWatch_;
     QLabel *outputMarker_ = nullptr;
     class CartWallView *wallView_ = nullptr;

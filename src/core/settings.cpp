@@ -20,6 +20,7 @@ const QString kAgc = QStringLiteral("AGC");
 const QString kColor = QStringLiteral("Color");
 const QString kFavorites = QStringLiteral("FAVORITES");
 const QString kWall = QStringLiteral("Wall");
+const QString kRemote = QStringLiteral("Remote");
 
 // The values the program can work with. A number outside its range (a hand-edited file, a
 // file from another program, a damaged one) would otherwise reach the players and the
@@ -34,6 +35,7 @@ constexpr Range kMicLevel{-10000, 100};  // percent; below 0 is silence, as the 
 constexpr Range kMonitor{1, 64};
 constexpr Range kServerBuffer{10, 500};
 constexpr Range kWarningSeconds{0, 600};
+constexpr Range kPort{1, 65535};
 constexpr Range kWindowSize{1, 32767};   // the window system's coordinate limit
 constexpr Range kPosition{std::numeric_limits<int>::min(), 32767}; // negatives are read as 0
 constexpr Range kWidth{0, 32767};
@@ -293,6 +295,11 @@ AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<
     s.cartCountdown = r.text(kWall, QStringLiteral("countdown"), QStringLiteral("1")) != QStringLiteral("0");
     s.endingSoonSeconds = r.number(kWall, QStringLiteral("ending_soon_s"), s.endingSoonSeconds, kWarningSeconds);
     s.stopAllKey = r.text(kWall, QStringLiteral("stop_all_key"), s.stopAllKey);
+
+    s.osc = r.text(kRemote, QStringLiteral("osc"), QStringLiteral("0")) == QStringLiteral("1");
+    s.oscPort = r.number(kRemote, QStringLiteral("osc_port"), s.oscPort, kPort);
+    s.remoteBind = r.text(kRemote, QStringLiteral("bind"), s.remoteBind).trimmed();
+    s.remoteToken = r.text(kRemote, QStringLiteral("token"), QString());
     return s;
 }
 

@@ -48,6 +48,11 @@ struct AppSettings {
     bool cartCountdown = true;  // a playing cart and jingle count their time down
     int endingSoonSeconds = 10; // the last seconds of an item flash; 0: no warning
     QString stopAllKey = QStringLiteral("Esc"); // fades out everything on air (a key sequence's text)
+    // [Remote]
+    bool osc = false;                              // OSC over UDP, off until switched on
+    int oscPort = 9000;
+    QString remoteBind = QStringLiteral("127.0.0.1"); // any other address needs the token
+    QString remoteToken;
     // [Language]
     QString language;
     // [Files]

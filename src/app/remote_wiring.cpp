@@ -1,0 +1,144 @@
+// The main window's remote control: each action from outside does what the operator's
+// click or key does, and the state goes out as JSON.
+#include "main_form.h"
+
+#include "carts/cart_spoken.h"
+#include "carts/cart_wall_view.h"
+#include "controls/torv_par_button.h"
+#include "jingles/jingle_pad_view.h"
+#include "remote/osc_server.h"
+#include "windows/cue_window.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+
+#include <cstdio>
+
+namespace qv {
+
+namespace {
+
+bool click(QWidget *root, const QString &name)
+{
+    auto *b = root->findChild<QAbstractButton *>(name);
+    if (!b)
+        return false;
+    b->click();
+    return true;
+}
+
+QString stateName(Player &p, Engine &engine)
+{
+    if (p.stream() == 0 && !p.holdsCart())
+        return QStringLiteral("empty");
+    switch (engine.state(p.stream())) {
+    case StreamState::Playing: return QStringLiteral("playing");
+    case StreamState::Paused: return QStringLiteral("paused");
+    default: return QStringLiteral("stopped");
+    }
+}
+
+} // namespace
+
+QString TMainForm::doRemote(const RemoteCommand &c)
+{
+    Player *players[] = {nullptr, player1_.get(), player2_.get()};
+    switch (c.action) {
+    case RemoteAction::FireCart:
+        if (c.page != 0 && c.page != wall_->page)
+            click(this, QStringLiteral("bt_page%1").arg(c.page));
+        if (!wallView_)
+            return QStringLiteral("The wall is not shown");
+        wallView_->cartButton(c.n)->click(); // the firing guard included
+        return {};
+    case RemoteAction::CueCart: {
+        const CartRow row = wall_->row(c.n);
+        if (row.file.isEmpty())
+            return QStringLiteral("Cart %1 is empty").arg(c.n);
+        if (ctx_.fm_cue)
+            ctx_.fm_cue->showFile(row.folder + row.file);
+        return {};
+    }
+    case RemoteAction::FireJingle:
+        if (!jinglePad_)
+            return QStringLiteral("The jingle pad is not shown");
+        jinglePad_->jingleButton(c.n)->click();
+        return {};
+    case RemoteAction::StopPlayer: players[c.n]->lblfileClick(); return {};
+    case RemoteAction::PausePlayer: click(this, QStringLiteral("bt_pause%1").arg(c.n)); return {};
+    case RemoteAction::FadePlayer: players[c.n]->fade_stop(); return {};
+    case RemoteAction::SetFade: sequencer_->chk_fadeClick(c.on); break;
+    case RemoteAction::SetMix: sequencer_->CHK_MIXClick(c.on); break;
+    case RemoteAction::SetAuto: sequencer_->CHK_AUTOClick(c.on); break;
+    case RemoteAction::SetMic:
+        if (shared_.micOn != c.on)
+            sequencer_->bt_micClick();
+        break;
+    case RemoteAction::ShowPage: click(this, QStringLiteral("bt_page%1").arg(c.n)); return {};
+    case RemoteAction::StopAll: stopAll_->press(); return {};
+    }
+    emit sequencer_->changed(); // the switches on screen follow
+    return {};
+}
+
+QByteArray TMainForm::remoteState()
+{
+    QJsonObject state;
+    QJsonArray players;
+    for (Player *p : {player1_.get(), player2_.get()}) {
+        players.append(QJsonObject{{QStringLiteral("channel"), p->traits.n},
+                                   {QStringLiteral("title"), QString(p->display.title).trimmed()},
+                                   {QStringLiteral("elapsed"), p->display.elapsed},
+                                   {QStringLiteral("remaining"), p->display.remain},
+                                   {QStringLiteral("state"), stateName(*p, *engine_)},
+                                   {QStringLiteral("endingSoon"), p->display.warning}});
+    }
+    state[QStringLiteral("players")] = players;
+    QJsonArray carts;
+    for (int n = 1; n <= kCartsPerPage; ++n) {
+        const CartView &v = wall_->cart(n);
+        const CartState s = cartState(v);
+        static const char *const kStates[] = {"empty", "ready", "missing", "loaded", "onair"};
+        carts.append(QJsonObject{{QStringLiteral("n"), n},
+                                 {QStringLiteral("caption"), QString(v.caption).replace(QStringLiteral("&&"), QStringLiteral("&"))},
+                                 {QStringLiteral("length"), v.duration},
+                                 {QStringLiteral("state"), QString::fromLatin1(kStates[int(s)])}});
+    }
+    state[QStringLiteral("page")] = wall_->page;
+    state[QStringLiteral("carts")] = carts;
+    state[QStringLiteral("jingle")] = jinglePlayer_->playing;
+    state[QStringLiteral("auto")] = wall_->autoOn;
+    state[QStringLiteral("mix")] = cfg.mix == QStringLiteral("1");
+    state[QStringLiteral("fade")] = cfg.fade == QStringLiteral("1");
+    state[QStringLiteral("mic")] = shared_.micOn;
+    return QJsonDocument(state).toJson(QJsonDocument::Compact);
+}
+
+void TMainForm::startRemoteControl()
+{
+    if (!cfg.osc || osc_)
+        return;
+    osc_ = new OscServer(this);
+    osc_->execute = [this](const RemoteCommand &c) { return doRemote(c); };
+    osc_->stateJson = [this] { return remoteState(); };
+    osc_->report = [](const QString &text) { std::fprintf(stderr, "quelvora: %s\n", qPrintable(text)); };
+    QString error;
+    const QHostAddress bind(cfg.remoteBind.isEmpty() ? QStringLiteral("127.0.0.1") : cfg.remoteBind);
+    if (bind.isNull() || !osc_->listen(bind, quint16(cfg.oscPort), cfg.remoteToken, &error)) {
+        ctx_.dialogs.error(error.isEmpty() ? QStringLiteral("OSC: %1 is not an address to listen on").arg(cfg.remoteBind) : error);
+        delete osc_;
+        osc_ = nullptr;
+        return;
+    }
+    connect(wall_.get(), &CartWall::changed, osc_, &OscServer::stateChanged);
+    connect(wall_.get(), &CartWall::cartTimeChanged, osc_, &OscServer::stateChanged);
+    for (Player *p : {player1_.get(), player2_.get()})
+        connect(p, &Player::changed, osc_, &OscServer::stateChanged);
+    connect(jinglePlayer_.get(), &JinglePlayer::changed, osc_, &OscServer::stateChanged);
+    connect(sequencer_.get(), &Sequencer::changed, osc_, &OscServer::stateChanged);
+}
+
+} // namespace qv

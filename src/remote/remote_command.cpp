@@ -1,0 +1,91 @@
+#include "remote/remote_command.h"
+
+#include <array>
+
+namespace qv {
+
+namespace {
+
+// The counts a studio has: numbers outside them name nothing.
+constexpr int kCarts = 24, kJingles = 18, kPages = 6, kPlayers = 2;
+
+enum class Args { None, Number, NumberAndPage, Switch };
+
+struct Route {
+    const char *address;
+    RemoteAction action;
+    Args args;
+    int highest; // the largest number the action takes
+};
+
+constexpr std::array<Route, 12> kRoutes{{
+    {"/quelvora/cart/fire", RemoteAction::FireCart, Args::NumberAndPage, kCarts},
+    {"/quelvora/cart/cue", RemoteAction::CueCart, Args::Number, kCarts},
+    {"/quelvora/jingle/fire", RemoteAction::FireJingle, Args::Number, kJingles},
+    {"/quelvora/player/stop", RemoteAction::StopPlayer, Args::Number, kPlayers},
+    {"/quelvora/player/pause", RemoteAction::PausePlayer, Args::Number, kPlayers},
+    {"/quelvora/player/fade", RemoteAction::FadePlayer, Args::Number, kPlayers},
+    {"/quelvora/fade", RemoteAction::SetFade, Args::Switch, 1},
+    {"/quelvora/mix", RemoteAction::SetMix, Args::Switch, 1},
+    {"/quelvora/auto", RemoteAction::SetAuto, Args::Switch, 1},
+    {"/quelvora/mic", RemoteAction::SetMic, Args::Switch, 1},
+    {"/quelvora/page", RemoteAction::ShowPage, Args::Number, kPages},
+    {"/quelvora/stopall", RemoteAction::StopAll, Args::None, 0},
+}};
+
+ParsedCommand refused(const QString &why)
+{
+    return {std::nullopt, why};
+}
+
+} // namespace
+
+QStringList oscAddresses()
+{
+    QStringList out;
+    for (const Route &r : kRoutes)
+        out << QString::fromLatin1(r.address);
+    return out;
+}
+
+ParsedCommand parseOscCommand(const QString &address, const QList<int> &args)
+{
+    for (const Route &r : kRoutes) {
+        if (address != QLatin1String(r.address))
+            continue;
+        RemoteCommand c;
+        c.action = r.action;
+        switch (r.args) {
+        case Args::None:
+            if (!args.isEmpty())
+                return refused(QStringLiteral("%1 takes no arguments").arg(address));
+            return {c, {}};
+        case Args::Switch:
+            if (args.size() != 1 || (args[0] != 0 && args[0] != 1))
+                return refused(QStringLiteral("%1 takes one integer, 1 for on or 0 for off").arg(address));
+            c.on = args[0] == 1;
+            return {c, {}};
+        case Args::Number:
+        case Args::NumberAndPage:
+            if (args.isEmpty() || args.size() > (r.args == Args::NumberAndPage ? 2 : 1))
+                return refused(QStringLiteral("%1 takes %2").arg(address, r.args == Args::NumberAndPage
+                                                                              ? QStringLiteral("a number and an optional page")
+                                                                              : QStringLiteral("one number")));
+            if (args[0] < 1 || args[0] > r.highest)
+                return refused(QStringLiteral("%1: %2 is not a number from 1 to %3").arg(address).arg(args[0]).arg(r.highest));
+            c.n = args[0];
+            if (args.size() == 2) {
+                if (args[1] < 0 || args[1] > kPages)
+                    return refused(QStringLiteral("%1: page %2 is not 1 to %3 (0: the page shown)")
+                                       .arg(address)
+                                       .arg(args[1])
+                                       .arg(kPages));
+                c.page = args[1];
+            }
+            return {c, {}};
+        }
+    }
+    return refused(QStringLiteral("Unknown address %1").arg(address.left(200)));
+}
+
+} // namespace qv
