@@ -1,5 +1,6 @@
 #include "cart_wall_view.h"
 
+#include "carts/cart_caption.h"
 #include "carts/cart_spoken.h"
 
 #include "controls/bgr_color.h"
@@ -235,10 +236,13 @@ void CartWallView::refresh()
     for (int n = 1; n <= kCartsPerPage; ++n) {
         const CartView &c = wall_.cart(n);
         TorvParButton *b = buttons_[n];
-        b->setText(c.caption);
-        b->setFlatBorderColor(c.flatBorderColour);
-        b->setColor(c.colour);
-        b->setFontColor(c.fontColour);
+        // A cart a player holds shows its state colour, damaged or not.
+        const CartState state = cartState(c);
+        const bool damaged = state == CartState::Damaged;
+        b->setText(damaged ? damagedCaption(c.caption) : c.caption);
+        b->setFlatBorderColor(damaged ? kDamagedFileColour : c.flatBorderColour);
+        b->setColor(damaged ? kDamagedFileColour : c.colour);
+        b->setFontColor(damaged ? fromQColor(readableTextOn(toQColor(kDamagedFileColour))) : c.fontColour);
         const QColor panel = toQColor(c.panelColour);
         const QColor text = readableTextOn(panel);
         panels_[n]->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold; border: 1px solid #111;")
