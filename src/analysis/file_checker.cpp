@@ -70,10 +70,10 @@ bool FileChecker::statFile(const QString &path, FileKey &key)
     return true;
 }
 
-const CacheEntry *FileChecker::freshEntry(const QString &path, const FileKey &key) const
+CacheEntry *FileChecker::freshEntry(const QString &path, const FileKey &key)
 {
-    const auto it = map_.constFind(path);
-    if (it == map_.cend() || it->size != key.size || it->mtimeMs != key.mtimeMs)
+    const auto it = map_.find(path);
+    if (it == map_.end() || it->size != key.size || it->mtimeMs != key.mtimeMs)
         return nullptr;
     return &*it;
 }
@@ -101,8 +101,8 @@ FileVerdict FileChecker::look(const QString &path)
     if (path.isEmpty() || !statFile(path, key))
         return {};
     std::lock_guard lock(mutex_);
-    if (const CacheEntry *e = freshEntry(path, key)) {
-        const_cast<CacheEntry *>(e)->lastUsed = nowSeconds();
+    if (CacheEntry *e = freshEntry(path, key)) {
+        e->lastUsed = nowSeconds();
         return e->verdict;
     }
     enqueue(path, false);
@@ -129,6 +129,8 @@ bool FileChecker::busy() const
 
 void FileChecker::work()
 {
+    // Named, so top -H and the benchmark can tell it from the players' threads.
+    pthread_setname_np(pthread_self(), "qv-check");
     if (options_.idlePriority)
         lowerOwnPriority();
     lastCpuNs_ = threadCpuNs();

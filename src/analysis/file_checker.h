@@ -56,7 +56,7 @@ private:
         qint64 mtimeMs = 0;
     };
     static bool statFile(const QString &path, FileKey &key);
-    const CacheEntry *freshEntry(const QString &path, const FileKey &key) const; // under mutex_
+    CacheEntry *freshEntry(const QString &path, const FileKey &key); // under mutex_
     void enqueue(const QString &path, bool urgent);                              // under mutex_
     void work();
     void process(const QString &path, bool urgent, bool decode);
