@@ -10,11 +10,14 @@
 //                     for a damaged file, its view repainted)
 //   ui_gap_max_ms     longest gap between 1 ms timer ticks of the interface thread (adds
 //                     what the machine's other load does); ui_gap_idle_max_ms the same over
-//                     20 s before the checks, with the same fires
+//                     20 s before the checks, with the same fires; ui_gap_max_cpu_ms what
+//                     the interface thread itself ran during the longest gap (a gap with
+//                     little of it was the machine's scheduling, not work of ours)
 //   process_idle_cpu_pct  the process over those 20 s, for comparison
 //   fire_*_ms         create_stream + play on the interface thread, and from there to the
 //                     first mix on the output, without (idle_) and with (busy_) the checks
-// QV_CHECK_FILES and QV_CHECK_SECONDS make the page smaller for a quick look.
+// QV_CHECK_FILES and QV_CHECK_SECONDS make the page smaller for a quick look; with
+// QV_CHECK_DAMAGED=n the last n files are cut in half (each result then repaints the wall).
 #include "analysis/file_checker.h"
 #include "audio/engine.h"
 #include "carts/cart_page.h"
@@ -42,6 +45,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +106,14 @@ double threadCpuMs(const char *name)
     return total;
 }
 
+// CPU time of the calling thread (ms).
+double threadCpuNowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
 struct Fire {
     double callMs = 0;
     double firstMixMs = 0;
@@ -147,6 +159,17 @@ void BM_CheckPage(benchmark::State &state)
     std::vector<QString> paths;
     for (int i = 1; i <= files; ++i)
         paths.push_back(makeMp3(samples, i, seconds));
+    // QV_CHECK_DAMAGED=n: the last n carts hold the first half of their file only.
+    const int damagedWanted = std::min(files, int(qgetenv("QV_CHECK_DAMAGED").toInt()));
+    for (int i = files - damagedWanted; i < files; ++i) {
+        QFile whole(paths[std::size_t(i)]);
+        whole.open(QIODevice::ReadOnly);
+        const QString cut = QDir(samples).filePath(QStringLiteral("cut%1.mp3").arg(i + 1));
+        QFile out(cut);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        out.write(whole.readAll().left(whole.size() / 2));
+        paths[std::size_t(i)] = cut;
+    }
     const QString fireFile = makeMp3(samples, 99, 5);
 
     qv::Engine engine;
@@ -169,14 +192,18 @@ void BM_CheckPage(benchmark::State &state)
 
         std::vector<double> idleCall, idleMix, busyCall, busyMix;
         std::vector<double> *calls = &idleCall, *mixes = &idleMix;
-        double gapMax = 0;
+        double gapMax = 0, gapCpu = 0, tickCpu = 0;
         QElapsedTimer sinceTick;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            if (sinceTick.isValid())
-                gapMax = std::max(gapMax, sinceTick.nsecsElapsed() / 1e6);
+            const double cpuNow = threadCpuNowMs();
+            if (sinceTick.isValid() && sinceTick.nsecsElapsed() / 1e6 > gapMax) {
+                gapMax = sinceTick.nsecsElapsed() / 1e6;
+                gapCpu = cpuNow - tickCpu;
+            }
+            tickCpu = cpuNow;
             sinceTick.restart();
         });
         QTimer fires;
@@ -204,7 +231,7 @@ void BM_CheckPage(benchmark::State &state)
         ticker.stop();
         const double idleCpu = processCpuMs() - idleCpu0;
         const double idleGapMax = gapMax;
-        gapMax = 0;
+        gapMax = gapCpu = 0;
         sinceTick.invalidate();
         calls = &busyCall;
         mixes = &busyMix;
@@ -274,6 +301,7 @@ void BM_CheckPage(benchmark::State &state)
         state.counters["ui_lookup_max_ms"] = lookMax;
         state.counters["ui_result_max_ms"] = resultMax;
         state.counters["ui_gap_max_ms"] = gapMax;
+        state.counters["ui_gap_max_cpu_ms"] = gapCpu;
         state.counters["ui_gap_idle_max_ms"] = idleGapMax;
         state.counters["process_idle_cpu_pct"] = 100.0 * idleCpu / 20000.0;
         state.counters["fire_idle_call_med_ms"] = median(idleCall);

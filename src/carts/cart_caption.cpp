@@ -1,6 +1,7 @@
 #include "carts/cart_caption.h"
 
 #include "carts/duration_number.h"
+#include "core/extension_lists.h"
 #include "core/time_texts.h"
 
 #include <QFileInfo>
@@ -47,6 +48,12 @@ QString paintedCaption(const CartRow &row, const QString &usartag)
     if (isNok(caption, row.type, row.folder, row.file))
         return nokCaption(row.fullPath());
     return caption;
+}
+
+bool checkedForDamage(const CartRow &row)
+{
+    // Videos and pictures play in the video window; the check reads audio files only.
+    return !row.isTimeEntry() && !row.file.trimmed().isEmpty() && !inExtensionList(row.file, kVideoExtensions);
 }
 
 QString cartDamage(const CartRow &row, const FileVerdict &verdict)

@@ -23,6 +23,9 @@ QString nokCaption(const QString &fullPath);
 // marking when it applies. The row itself is never changed.
 QString paintedCaption(const CartRow &row, const QString &usartag);
 
+// The cart names an audio file the background check reads (no time entry, video or picture).
+bool checkedForDamage(const CartRow &row);
+
 // Why a cart's file counts as damaged, or empty: what the check found, or a decoded length
 // more than a second away from the length the cart stores.
 QString cartDamage(const CartRow &row, const FileVerdict &verdict);

@@ -75,8 +75,8 @@ void CartWall::paintCart(int n, qint32 fallbackColour)
 
 QString CartWall::damageOf(const CartRow &r) const
 {
-    // A time entry names no file; a missing file has its own mark.
-    if (!checkFile || r.isTimeEntry() || r.file.trimmed().isEmpty() || !QFileInfo(r.fullPath()).isFile())
+    // A missing file has its own mark.
+    if (!checkFile || !checkedForDamage(r) || !QFileInfo(r.fullPath()).isFile())
         return {};
     return cartDamage(r, checkFile(r.fullPath()));
 }
@@ -330,6 +330,9 @@ void CartWall::bt_cart1MouseMove(int n)
     if (n < 1 || n > kCartsPerPage)
         return;
     carts_[n].hint = carts_[n].caption.isEmpty() ? QString() : row(n).folder;
+    // The mark says that the file is damaged; the hint says why.
+    if (!carts_[n].hint.isEmpty() && !carts_[n].damage.isEmpty())
+        carts_[n].hint += QStringLiteral("\nFile damaged: ") + carts_[n].damage;
 }
 
 void CartWall::applyModeOn()

@@ -49,6 +49,14 @@ QString colourCss(BgrColor c)
     return toQColor(c).name();
 }
 
+// A style sheet costs a restyle of the widget even when it is the same text: the wall
+// refreshes often, and most refreshes change nothing of a cart's look.
+void restyle(QWidget *w, const QString &css)
+{
+    if (w->styleSheet() != css)
+        w->setStyleSheet(css);
+}
+
 } // namespace
 
 CartWallView::CartWallView(CartWall &wall, QWidget *parent) : QWidget(parent), wall_(wall)
@@ -245,13 +253,13 @@ void CartWallView::refresh()
         b->setFontColor(damaged ? fromQColor(readableTextOn(toQColor(kDamagedFileColour))) : c.fontColour);
         const QColor panel = toQColor(c.panelColour);
         const QColor text = readableTextOn(panel);
-        panels_[n]->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold; border: 1px solid #111;")
+        restyle(panels_[n], QStringLiteral("background: %1; color: %2; font-weight: bold; border: 1px solid #111;")
                                       .arg(panel.name(), text.name()));
         durations_[n]->setText(c.duration);
         updateSpoken(n);
         finish_[n]->setText(c.finishText);
         finish_[n]->setVisible(c.finishVisible);
-        finish_[n]->setStyleSheet(QStringLiteral("background: %1; color: black;").arg(colourCss(c.finishColour)));
+        restyle(finish_[n], QStringLiteral("background: %1; color: black;").arg(colourCss(c.finishColour)));
     }
     for (int p = 1; p <= kPages; ++p) {
         const PageButtonView &pb = wall_.pageButton(p);
@@ -260,7 +268,7 @@ void CartWallView::refresh()
             pages_[p]->setAccessibleName(spoken);
         pages_[p]->setFlat(pb.flat);
         const QColor pageFill = toQColor(pb.colour);
-        pages_[p]->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold;")
+        restyle(pages_[p], QStringLiteral("background: %1; color: %2; font-weight: bold;")
                                      .arg(pageFill.name(), readableTextOn(pageFill, toQColor(pb.fontColour)).name()));
     }
     undo_->setEnabled(wall_.canUndo());
@@ -271,8 +279,8 @@ void CartWallView::refresh()
     }
     const QString modeOff = QStringLiteral("padding: 2px 6px;");
     const QString modeOn = modeOff + QStringLiteral("background: %1; color: black;").arg(colourCss(kModeShading));
-    eject_->setStyleSheet(wall_.ejectMode ? modeOn : modeOff);
-    colour_->setStyleSheet(wall_.colourModeShown ? modeOn : modeOff);
+    restyle(eject_, wall_.ejectMode ? modeOn : modeOff);
+    restyle(colour_, wall_.colourModeShown ? modeOn : modeOff);
     total_->setText(wall_.lbl_total);
 
     const bool anyMode = wall_.ejectMode || wall_.colourModeShown || wall_.cueMode;

@@ -115,7 +115,7 @@ void JingleSet::putRow(int n, const CartRow &r, const QString &caption)
 QString JingleSet::damageOf(int n) const
 {
     const CartRow r = row(n);
-    if (!checkFile || isEmpty(n) || isNok(n) || r.file.trimmed().isEmpty())
+    if (!checkFile || isEmpty(n) || isNok(n) || !checkedForDamage(r))
         return {};
     return cartDamage(r, checkFile(r.fullPath()));
 }

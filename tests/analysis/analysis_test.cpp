@@ -144,6 +144,7 @@ TEST_F(Checks, DamagedFilesAreMarkedOnTheWallBeforeAnyoneFiresThem)
     put(3, garbage, 6000);
     put(4, s.dir.path() + "/gone.mp3", 6000);
     put(5, good, 60000); // a minute on the cart, six seconds in the file
+    put(6, writeBytes(s.dir.path() + "/logo.png", noise(3000, 9)), 0); // pictures play in the video window
     CartWallView view(*s.wall);
     lookAgain(); // as a page load does: every file is queued, nothing waits
     ASSERT_TRUE(settle(checker));
@@ -152,7 +153,8 @@ TEST_F(Checks, DamagedFilesAreMarkedOnTheWallBeforeAnyoneFiresThem)
         int cart;
         bool damaged;
         const char *reasonHas;
-    } expected[] = {{1, false, ""}, {2, true, "header"}, {3, true, ""}, {4, false, ""}, {5, true, "the cart says 01:00"}};
+    } expected[] = {{1, false, ""}, {2, true, "header"}, {3, true, ""},
+                    {4, false, ""}, {5, true, "the cart says 01:00"}, {6, false, ""}};
     for (const Expect &e : expected) {
         SCOPED_TRACE(e.cart);
         const CartView &c = s.wall->cart(e.cart);
@@ -166,6 +168,8 @@ TEST_F(Checks, DamagedFilesAreMarkedOnTheWallBeforeAnyoneFiresThem)
                 << b->accessibleName().toStdString();
         }
     }
+    s.wall->bt_cart1MouseMove(3); // the hint says why
+    EXPECT_EQ(s.wall->cart(3).hint, s.dir.path() + "/\nFile damaged: " + s.wall->cart(3).damage);
     EXPECT_EQ(view.cartButton(1)->text(), "good.mp3");
     EXPECT_EQ(view.cartButton(1)->accessibleName(), "Cart 1: good.mp3");
     EXPECT_TRUE(view.cartButton(4)->text().startsWith("<NOK> ")); // missing stays missing
