@@ -76,6 +76,8 @@ void TMainForm::createSubsystems()
 {
     CheckerOptions checking;
     checking.cacheFile = ctx_.paths.settingsFolder + QStringLiteral("analysis.cache");
+    checking.cpuShare = ctx_.checkShare;
+    checking.idlePriority = ctx_.checkAtIdlePriority;
     checker_ = std::make_unique<FileChecker>(checking);
     engine_ = std::make_unique<Engine>(ctx_.engineConfig);
     channels_ = std::make_unique<AudioChannels>(
