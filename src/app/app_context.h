@@ -42,6 +42,11 @@ struct AppContext {
     // The audio engine's set-up; tests ask for a manual engine driven by simulated time.
     EngineConfig engineConfig;
 
+    // The background file check: its share of one core and whether it runs at idle
+    // priority (tests on a busy machine ask for one that is never starved).
+    double checkShare = 0.04;
+    bool checkAtIdlePriority = true;
+
     // Makes the video player; tests give a fake, the program the libmpv one.
     std::function<std::unique_ptr<IVideoPlayer>()> makeVideoPlayer;
 

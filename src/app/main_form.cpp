@@ -1,5 +1,7 @@
 #include "main_form.h"
 
+#include "analysis/file_checker.h"
+
 #include "about_window.h"
 #include "carts/cart_wall_view.h"
 #include "controls/torv_par_button.h"
@@ -73,11 +75,17 @@ void TMainForm::createTimers()
 
 void TMainForm::createSubsystems()
 {
+    CheckerOptions checking;
+    checking.cacheFile = ctx_.paths.settingsFolder + QStringLiteral("analysis.cache");
+    checking.cpuShare = ctx_.checkShare;
+    checking.idlePriority = ctx_.checkAtIdlePriority;
+    checker_ = std::make_unique<FileChecker>(checking);
     engine_ = std::make_unique<Engine>(ctx_.engineConfig);
     channels_ = std::make_unique<AudioChannels>(
         *engine_, [this] { return ctx_.clock.now().toString(QStringLiteral("hh:mm:ss")).toStdString(); });
     wall_ = std::make_unique<CartWall>(cfg, ctx_.clock, ctx_.dialogs, ctx_.paths.settingsFile(), this);
     wall_->channelHasStream = [this](int ch) { return channels_->AudioCh(ch) != 0; };
+    wall_->checkFile = [this](const QString &path) { return checker_->look(path); };
     wall_->stillPlayingText = [this](int cart) {
         return ctx_.fm_msg ? ctx_.fm_msg->cartStillPlaying(cart) : QString::number(cart);
     };
@@ -136,8 +144,11 @@ void TMainForm::createSubsystems()
     favourites_ = std::make_unique<Favourites>(cfg, ctx_.dialogs, ctx_.paths.settingsFile(), this);
     // The cue tool hands a file to the cue window: from the wall, the list and the jingle pad.
     auto toCue = [this](const QString &path) {
-        if (ctx_.fm_cue)
-            ctx_.fm_cue->showFile(path);
+        if (!ctx_.fm_cue)
+            return;
+        if (!ctx_.fm_cue->waveformOf)
+            ctx_.fm_cue->waveformOf = [this](const QString &file) { return checker_->waveform(file); };
+        ctx_.fm_cue->showFile(path);
     };
     wall_->cueFile = toCue;
     browser_->cueFile = toCue;
@@ -170,6 +181,7 @@ void TMainForm::createJinglePad()
                                                    ctx_.clock, *tickerJingle_, this);
     jingleSet_->playingIndex = [this] { return jinglePlayer_->playing; };
     jingleSet_->stillPlayingText = wall_->stillPlayingText;
+    jingleSet_->checkFile = wall_->checkFile;
     jinglePlayer_->writeLogLine = [this](const QString &line) { playLog_->grava_log(line); };
     jinglePlayer_->cueFile = wall_->cueFile;
     jingleLoader_ = std::make_unique<JingleLoader>(*jingleSet_, *jinglePlayer_, *loader_, *wall_, cfg, ctx_.dialogs);
@@ -181,6 +193,16 @@ void TMainForm::createJinglePad()
     jingle.fadeOut = [this] { jinglePlayer_->fadeOut(); };
     jingle.stopNow = [this] { jinglePlayer_->stopNow(); };
     stopAll_ = std::make_unique<StopAll>(*player1_, *player2_, *sequencer_, *firing_, std::move(jingle), ctx_.clock, cfg);
+    // A check that ended reaches whatever shows its file; nothing else waits for it.
+    connect(checker_.get(), &FileChecker::checked, this, [this](const QString &path) {
+        wall_->fileChecked(path);
+        jingleSet_->fileChecked(path);
+        for (PlayerView *v : {playerView1_, playerView2_})
+            if (v)
+                v->refresh();
+        if (ctx_.fm_cue)
+            ctx_.fm_cue->lookForWaveform();
+    });
 }
 
 void TMainForm::createClock()

@@ -102,6 +102,7 @@ public:
     class JinglePadView *jinglePad() { return jinglePad_; }
     TimeAnnouncer &announcer() { return *announcer_; }
     ClockDisplay &clockModel() { return *clockModel_; }
+    class FileChecker &checker() { return *checker_; }
     class ClockPanel *clockPanel() { return clockPanel_; }
 
     // Thin entry points under the names the rest of the program uses.
@@ -175,6 +176,8 @@ private:
     bool languageWatched_ = false;
 
     AppContext &ctx_;
+    // First in, last out: the wall, the pad and the views ask it until they are gone.
+    std::unique_ptr<class FileChecker> checker_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<AudioChannels> channels_;
     std::unique_ptr<CartWall> wall_;

@@ -2,6 +2,8 @@
 // design sizes are fixed here so the layout rules and the language files can find them.
 #include "main_form.h"
 
+#include "analysis/file_checker.h"
+
 #include "app/tool_overflow.h"
 #include "browser/browser_panel.h"
 #include "browser/file_list_view.h"
@@ -188,6 +190,8 @@ void TMainForm::buildPanels()
     auto *view2 = new PlayerView(*player2_, displays);
     playerView1_ = view1;
     playerView2_ = view2;
+    for (PlayerView *v : {view1, view2})
+        v->waveformOf = [this](const QString &file) { return checker_->waveform(file); };
     players->addWidget(view1, 1);
     players->addWidget(view2, 1);
     connect(view1, &PlayerView::volumeReleased, this, [this] { sequencer_->trackVolumeMouseUp(1); });

@@ -338,6 +338,16 @@ std::size_t FileDecoder::fill(FrameRing& ring, std::size_t max_frames)
     return moved;
 }
 
+std::size_t FileDecoder::next_block(const float*& frames)
+{
+    if (stage_pos_ >= stage_len_ && (finished_ || !decode_more()))
+        return 0;
+    frames = stage_.data() + stage_pos_ * 2;
+    const std::size_t n = stage_len_ - stage_pos_;
+    stage_pos_ = stage_len_;
+    return n;
+}
+
 void FileDecoder::finish()
 {
     finished_ = true;
@@ -367,6 +377,7 @@ bool FileDecoder::decode_more()
             return stage_len_ > 0;
         }
         if (r != AVERROR(EAGAIN)) {
+            ++decode_errors_;
             if (++consecutive_errors_ > kMaxConsecutiveErrors)
                 break;
             continue;
@@ -385,9 +396,13 @@ bool FileDecoder::decode_more()
         record_packet();
         r = avcodec_send_packet(dec_, pkt_);
         av_packet_unref(pkt_);
-        if (r < 0 && r != AVERROR(EAGAIN) && ++consecutive_errors_ > kMaxConsecutiveErrors)
-            break;
+        if (r < 0 && r != AVERROR(EAGAIN)) {
+            ++decode_errors_;
+            if (++consecutive_errors_ > kMaxConsecutiveErrors)
+                break;
+        }
     }
+    gave_up_ = true;
     finish();
     return false;
 }

@@ -67,6 +67,16 @@ public:
     // there; at or beyond the length the decoder is exhausted.
     AudioError seek(std::int64_t src_frame);
 
+    // For a reader that takes every frame once, in order, without a ring: the next decoded
+    // block (interleaved stereo), valid until the next call; 0 at the end.
+    std::size_t next_block(const float*& frames);
+    // Delivers at the file's own rate (no resampling); only before the first block.
+    void keep_source_rate() { out_rate_ = src_rate_; }
+    // Packets or frames the codec refused since the file was opened, and whether the
+    // decoder gave up before the end of the stream.
+    std::int64_t decode_errors() const { return decode_errors_; }
+    bool gave_up() const { return gave_up_; }
+
 private:
     FileDecoder() = default;
     bool decode_more();
@@ -105,6 +115,8 @@ private:
     bool draining_ = false;
     bool finished_ = false;
     int consecutive_errors_ = 0;
+    std::int64_t decode_errors_ = 0;
+    bool gave_up_ = false;
     std::int64_t pos_ = 0;
     std::int64_t skip_until_ = -1;
     bool skipped_ = false;               // the last frame was dropped on the way to skip_until_

@@ -1,6 +1,11 @@
 #include "carts/cart_caption.h"
 
+#include "carts/duration_number.h"
+#include "core/extension_lists.h"
+#include "core/time_texts.h"
+
 #include <QFileInfo>
+#include <cmath>
 
 namespace qv {
 
@@ -43,6 +48,30 @@ QString paintedCaption(const CartRow &row, const QString &usartag)
     if (isNok(caption, row.type, row.folder, row.file))
         return nokCaption(row.fullPath());
     return caption;
+}
+
+bool checkedForDamage(const CartRow &row)
+{
+    // Videos and pictures play in the video window; the check reads audio files only.
+    return !row.isTimeEntry() && !row.file.trimmed().isEmpty() && !inExtensionList(row.file, kVideoExtensions);
+}
+
+QString cartDamage(const CartRow &row, const FileVerdict &verdict)
+{
+    if (verdict.damaged())
+        return verdict.reason;
+    if (verdict.state != FileVerdict::State::Good || verdict.decodedMs < 0)
+        return {};
+    const auto stored = parseDurationMs(row.durationMs);
+    if (!stored || *stored <= 0 || std::fabs(*stored - double(verdict.decodedMs)) <= 1000.0)
+        return {};
+    return QStringLiteral("it plays %1, the cart says %2")
+        .arg(DurtoStr(static_cast<int32_t>(verdict.decodedMs)), DurtoStr(static_cast<int32_t>(*stored)));
+}
+
+QString damagedCaption(const QString &caption)
+{
+    return QStringLiteral("<BAD> ") + caption;
 }
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 // Captions of cart buttons, made from a cart row whenever a page is painted.
 #include "carts/cart_row.h"
+#include "core/file_verdict.h"
 
 #include <QString>
 
@@ -21,5 +22,15 @@ QString nokCaption(const QString &fullPath);
 // The caption a page paint gives cart row `row`: Monta_Caption, then the NOK
 // marking when it applies. The row itself is never changed.
 QString paintedCaption(const CartRow &row, const QString &usartag);
+
+// The cart names an audio file the background check reads (no time entry, video or picture).
+bool checkedForDamage(const CartRow &row);
+
+// Why a cart's file counts as damaged, or empty: what the check found, or a decoded length
+// more than a second away from the length the cart stores.
+QString cartDamage(const CartRow &row, const FileVerdict &verdict);
+
+// What a button shows for a caption whose file is damaged: "<BAD> " in front.
+QString damagedCaption(const QString &caption);
 
 } // namespace qv

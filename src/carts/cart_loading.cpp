@@ -178,6 +178,7 @@ void CartLoader::writeTimeEntry(int n)
 {
     wall_.cart(n).caption = kTimeEntry;
     writeCartRowKeepingColour(wall_.shownTable(), n, CartRow::timeEntry(n, 0));
+    wall_.lookAtCart(n);
     wall_.cart(n).duration = QStringLiteral("0:03");
 }
 
@@ -213,6 +214,7 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
             keepForUndo();
             writeMediaRow(n, F, N, p);
             target.caption = doubled(N);
+            wall_.lookAtCart(n);
             wall_.atualiza_total();
         } else {
             if (!p.ok) {
@@ -223,6 +225,7 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
             keepForUndo();
             writeMediaRow(n, F, N, p);
             target.caption = Monta_Caption(cfg_.use_tag, p.title, p.artist, N);
+            wall_.lookAtCart(n);
             release(p);
             wall_.atualiza_total();
             if (target.panelColour == clYellow)
@@ -249,6 +252,8 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
         wall_.cart(m).caption.clear();
         wall_.cart(m).duration = QStringLiteral("00:00");
         emptyCart(t, m);
+        wall_.lookAtCart(n);
+        wall_.lookAtCart(m);
         wall_.atualiza_total();
         if (target.panelColour == clYellow)
             recarrega_canal(oldCaption);
@@ -270,6 +275,7 @@ void CartLoader::adiciona_dragdrop(int n, const DragSource &source)
         r.type = QStringLiteral("M");
         writeCartRowKeepingColour(t, n, r);
         target.duration = r.durationText;
+        wall_.lookAtCart(n);
         wall_.atualiza_total();
         if (target.panelColour == clYellow)
             recarrega_canal(oldCaption);
@@ -360,6 +366,7 @@ void CartLoader::AddSelected(FileListSelection &list)
             }
             writeMediaRow(n, r.dir, r.nome_sempath, p);
             wall_.cart(n).caption = doubled(r.nome_sempath);
+            wall_.lookAtCart(n);
         } else {
             if (!p.ok) {
                 dialogs_.message(p.refusal.isEmpty() ? QStringLiteral("E2079[%1]- invalid file: ").arg(p.errorCode) + path
@@ -369,6 +376,7 @@ void CartLoader::AddSelected(FileListSelection &list)
             }
             writeMediaRow(n, r.dir, r.nome_sempath, p);
             wall_.cart(n).caption = Monta_Caption(cfg_.use_tag, p.title, p.artist, r.nome_sempath);
+            wall_.lookAtCart(n);
             release(p);
         }
         setPanel(n, clBtnFace);
@@ -428,6 +436,7 @@ void CartLoader::dropFiles(int firstCart, const QStringList &paths)
             }
             writeMediaRow(p, F, N, pr);
             wall_.cart(p).caption = doubled(withoutExtension(N));
+            wall_.lookAtCart(p);
         } else if (ext == QLatin1String(".txt")) {
             // skipped
         } else {
@@ -437,6 +446,7 @@ void CartLoader::dropFiles(int firstCart, const QStringList &paths)
             } else {
                 writeMediaRow(p, F, N, pr);
                 wall_.cart(p).caption = doubled(withoutExtension(N));
+                wall_.lookAtCart(p);
                 release(pr);
             }
         }

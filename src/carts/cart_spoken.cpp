@@ -27,6 +27,8 @@ CartState cartState(const CartView &v)
         return CartState::Empty;
     if (v.caption.startsWith(kNok))
         return CartState::Missing;
+    if (!v.damage.isEmpty())
+        return CartState::Damaged;
     return CartState::Ready;
 }
 
@@ -43,6 +45,9 @@ CartSpoken spokenCart(int n, const CartView &v, const QString &key)
     case CartState::Empty: s.name = number + QStringLiteral(", empty"); break;
     case CartState::Ready: s.name = number + QStringLiteral(": ") + caption; break;
     case CartState::Missing: s.name = number + QStringLiteral(", file missing: ") + caption; break;
+    case CartState::Damaged:
+        s.name = number + QStringLiteral(", file damaged: ") + v.damage + QStringLiteral(": ") + caption;
+        break;
     case CartState::Loaded: s.name = number + QStringLiteral(", loaded: ") + caption; break;
     case CartState::OnAir:
         s.name = number + QStringLiteral(", on air") +

@@ -1,7 +1,8 @@
 #pragma once
 // What a screen reader says about a cart button. The wall shows a cart's state by colour
 // alone (red on air, yellow loaded and waiting, "<NOK> " and the path for a file that is
-// not there), so the same facts are put into words: the name carries the number, the
+// not there, "<BAD> " and purple for one the background check found damaged), so the same
+// facts are put into words: the name carries the number, the
 // state and the caption, the description the duration and the key that fires it.
 #include "carts/cart_wall.h"
 
@@ -9,7 +10,7 @@
 
 namespace qv {
 
-enum class CartState { Empty, Ready, Missing, Loaded, OnAir };
+enum class CartState { Empty, Ready, Missing, Damaged, Loaded, OnAir };
 
 CartState cartState(const CartView &v);
 

@@ -70,6 +70,38 @@ void CartWall::paintCart(int n, qint32 fallbackColour)
     v.colour = colour;
     v.flatBorderColour = colour;
     v.duration = r.durationText.trimmed().isEmpty() ? QStringLiteral("00:00") : r.durationText;
+    v.damage = damageOf(r);
+}
+
+QString CartWall::damageOf(const CartRow &r) const
+{
+    // A missing file has its own mark.
+    if (!checkFile || !checkedForDamage(r) || !QFileInfo(r.fullPath()).isFile())
+        return {};
+    return cartDamage(r, checkFile(r.fullPath()));
+}
+
+void CartWall::lookAtCart(int n)
+{
+    if (n >= 1 && n <= kCartsPerPage)
+        carts_[n].damage = carts_[n].caption.isEmpty() ? QString() : damageOf(row(n));
+}
+
+void CartWall::fileChecked(const QString &path)
+{
+    bool any = false;
+    for (int n = 1; n <= kCartsPerPage; ++n) {
+        const CartRow r = row(n);
+        if (r.fullPath() != path || carts_[n].caption.isEmpty())
+            continue;
+        const QString damage = damageOf(r);
+        if (damage != carts_[n].damage) {
+            carts_[n].damage = damage;
+            any = true;
+        }
+    }
+    if (any)
+        emit changed();
 }
 
 void CartWall::muda_pagina(int nova_pag)
@@ -210,6 +242,7 @@ void CartWall::limpa_grid()
         if (v.panelColour == clRed)
             continue;
         v.caption.clear();
+        v.damage.clear();
         v.panelColour = clBtnFace;
         v.duration = QStringLiteral("00:00");
         emptyCartResettingColour(t, n, designedColourText_);
@@ -239,6 +272,7 @@ void CartWall::selectOnly(int n)
 void CartWall::emptyShownCart(int n)
 {
     carts_[n].caption.clear();
+    carts_[n].damage.clear();
     carts_[n].duration = QStringLiteral("00:00");
     emptyCart(shownTable(), n);
 }
@@ -297,6 +331,9 @@ void CartWall::bt_cart1MouseMove(int n)
     if (n < 1 || n > kCartsPerPage)
         return;
     carts_[n].hint = carts_[n].caption.isEmpty() ? QString() : row(n).folder;
+    // The mark says that the file is damaged; the hint says why.
+    if (!carts_[n].hint.isEmpty() && !carts_[n].damage.isEmpty())
+        carts_[n].hint += QStringLiteral("\nFile damaged: ") + carts_[n].damage;
 }
 
 void CartWall::applyModeOn()

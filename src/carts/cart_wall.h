@@ -8,6 +8,7 @@
 #include "carts/cart_row.h"
 #include "carts/item_countdown.h"
 #include "core/clock.h"
+#include "core/file_verdict.h"
 #include "core/operator_dialogs.h"
 #include "core/settings.h"
 
@@ -34,6 +35,7 @@ struct CartView {
     qint32 finishColour = kDesignedCartColour;
     QString hint = QStringLiteral("1 click para reproduzir o áudio.");
     ItemTime time; // while a player plays the cart: its time left and ending-soon state
+    QString damage; // why the background check holds the cart's file damaged; empty: not known so
 };
 
 struct PageButtonView {
@@ -62,6 +64,9 @@ public:
     std::function<bool(int channel)> channelHasStream; // channel 1 or 2 holds an open stream
     std::function<QString(int cart)> stillPlayingText; // msg101 + cart + msg102
     std::function<void(const QString &path)> cueFile;  // hand a cart's file (maybe empty) to the cue player
+    // What the background check knows of a file now; asking queues a check when it knows
+    // nothing current. Unset: no check, no damaged mark.
+    std::function<FileVerdict(const QString &path)> checkFile;
 
     // --- wall state ---
     int page = 1;
@@ -160,6 +165,10 @@ public:
     void setItemTime(int channel, const ItemTime &time);
     // True when a channel plays (or holds) a cart of the shown page.
     bool shownPageBusy() const;
+    // The check of `path` ended: the shown carts holding it show what it found.
+    void fileChecked(const QString &path);
+    // Cart n of the shown page was filled or emptied: what is known of its file, a check queued if nothing.
+    void lookAtCart(int n);
 
 signals:
     void changed();
@@ -169,6 +178,7 @@ private:
     bool loadScript(const QString &path, bool emptyFirst, std::initializer_list<int> footerColumns);
     bool refuseWhileShownPagePlays();
     void paintCart(int n, qint32 fallbackColour);
+    QString damageOf(const CartRow &r) const;
     void setPanelIdleUnlessMarked(int n);
     bool reserved(qint32 colour) const { return colour == clRed || colour == clYellow; }
     void applyModeOn();

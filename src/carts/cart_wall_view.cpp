@@ -1,5 +1,6 @@
 #include "cart_wall_view.h"
 
+#include "carts/cart_caption.h"
 #include "carts/cart_spoken.h"
 
 #include "controls/bgr_color.h"
@@ -46,6 +47,14 @@ protected:
 QString colourCss(BgrColor c)
 {
     return toQColor(c).name();
+}
+
+// A style sheet costs a restyle of the widget even when it is the same text: the wall
+// refreshes often, and most refreshes change nothing of a cart's look.
+void restyle(QWidget *w, const QString &css)
+{
+    if (w->styleSheet() != css)
+        w->setStyleSheet(css);
 }
 
 } // namespace
@@ -235,17 +244,17 @@ void CartWallView::showItemTime(int n)
 {
     const CartView &c = wall_.cart(n);
     // Only a cart on air counts down and flashes; the play log keeps reading its length.
-    const bool onAir = cartState(c) == CartState::OnAir;
+    const CartState state = cartState(c);
+    const bool onAir = state == CartState::OnAir;
     const bool flash = onAir && c.time.flashOn;
+    const bool damaged = state == CartState::Damaged;
     TorvParButton *b = buttons_[n];
     // The button paints its own colour when it has no focus, its state colour when it has.
-    b->setFlatBorderColor(flash ? kEndingSoonColour : c.flatBorderColour);
-    b->setColor(flash ? kEndingSoonColour : c.colour);
+    b->setFlatBorderColor(flash ? kEndingSoonColour : damaged ? kDamagedFileColour : c.flatBorderColour);
+    b->setColor(flash ? kEndingSoonColour : damaged ? kDamagedFileColour : c.colour);
     const QColor panel = toQColor(flash ? kEndingSoonColour : c.panelColour);
-    const QString panelStyle = QStringLiteral("background: %1; color: %2; font-weight: bold; border: 1px solid #111;")
-                                   .arg(panel.name(), readableTextOn(panel).name());
-    if (panels_[n]->styleSheet() != panelStyle)
-        panels_[n]->setStyleSheet(panelStyle);
+    restyle(panels_[n], QStringLiteral("background: %1; color: %2; font-weight: bold; border: 1px solid #111;")
+                            .arg(panel.name(), readableTextOn(panel).name()));
     durations_[n]->setText(onAir && c.time.remainingMs >= 0 ? countdownText(c.time.remainingMs) : c.duration);
     updateSpoken(n);
 }
@@ -255,12 +264,14 @@ void CartWallView::refresh()
     for (int n = 1; n <= kCartsPerPage; ++n) {
         const CartView &c = wall_.cart(n);
         TorvParButton *b = buttons_[n];
-        b->setText(c.caption);
-        b->setFontColor(c.fontColour);
+        // A cart a player holds shows its state colour, damaged or not.
+        const bool damaged = cartState(c) == CartState::Damaged;
+        b->setText(damaged ? damagedCaption(c.caption) : c.caption);
+        b->setFontColor(damaged ? fromQColor(readableTextOn(toQColor(kDamagedFileColour))) : c.fontColour);
         showItemTime(n);
         finish_[n]->setText(c.finishText);
         finish_[n]->setVisible(c.finishVisible);
-        finish_[n]->setStyleSheet(QStringLiteral("background: %1; color: black;").arg(colourCss(c.finishColour)));
+        restyle(finish_[n], QStringLiteral("background: %1; color: black;").arg(colourCss(c.finishColour)));
     }
     for (int p = 1; p <= kPages; ++p) {
         const PageButtonView &pb = wall_.pageButton(p);
@@ -269,7 +280,7 @@ void CartWallView::refresh()
             pages_[p]->setAccessibleName(spoken);
         pages_[p]->setFlat(pb.flat);
         const QColor pageFill = toQColor(pb.colour);
-        pages_[p]->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: bold;")
+        restyle(pages_[p], QStringLiteral("background: %1; color: %2; font-weight: bold;")
                                      .arg(pageFill.name(), readableTextOn(pageFill, toQColor(pb.fontColour)).name()));
     }
     undo_->setEnabled(wall_.canUndo());
@@ -280,8 +291,8 @@ void CartWallView::refresh()
     }
     const QString modeOff = QStringLiteral("padding: 2px 6px;");
     const QString modeOn = modeOff + QStringLiteral("background: %1; color: black;").arg(colourCss(kModeShading));
-    eject_->setStyleSheet(wall_.ejectMode ? modeOn : modeOff);
-    colour_->setStyleSheet(wall_.colourModeShown ? modeOn : modeOff);
+    restyle(eject_, wall_.ejectMode ? modeOn : modeOff);
+    restyle(colour_, wall_.colourModeShown ? modeOn : modeOff);
     total_->setText(wall_.lbl_total);
 
     const bool anyMode = wall_.ejectMode || wall_.colourModeShown || wall_.cueMode;

@@ -1,6 +1,8 @@
 #include "jingles/jingle_pad_view.h"
 
 #include "controls/text_contrast.h"
+#include "carts/cart_caption.h"
+#include "carts/cart_colours.h"
 
 #include "controls/bgr_color.h"
 #include "controls/drag_drop_button.h"
@@ -241,14 +243,17 @@ void JinglePadView::refresh()
         const JingleButtonView &v = set_.button(n);
         const QString plain = plainCaption(v.caption);
         // A missing file is said in words, not as the "<NOK> " mark the button shows.
+        const bool damaged = !plain.isEmpty() && !set_.isNok(n) && !v.damage.isEmpty();
         const QString name = plain.isEmpty() ? QStringLiteral("Jingle %1, empty").arg(n)
                              : set_.isNok(n)
                                  ? QStringLiteral("Jingle %1, file missing: %2").arg(n).arg(plain.mid(6).trimmed())
-                                 : QStringLiteral("Jingle %1: %2").arg(n).arg(plain);
+                             : damaged ? QStringLiteral("Jingle %1, file damaged: %2: %3").arg(n).arg(v.damage, plain)
+                                       : QStringLiteral("Jingle %1: %2").arg(n).arg(plain);
         const bool playing = player_.down(n);
         const ItemTime &time = player_.time3;
         const bool counting = playing && time.remainingMs >= 0;
-        const QString shown = counting ? withTimeLeft(v.caption, countdownText(time.remainingMs)) : v.caption;
+        const QString caption = damaged ? damagedCaption(v.caption) : v.caption;
+        const QString shown = counting ? withTimeLeft(v.caption, countdownText(time.remainingMs)) : caption;
         const QString spoken = counting ? QStringLiteral("Jingle %1, on air, %2: %3").arg(n).arg(spokenTimeLeft(time.remainingMs), plain)
                                         : name;
         if (b->text() != shown)
@@ -259,7 +264,7 @@ void JinglePadView::refresh()
         }
         // Style sheets are costly to apply: only when the look really changes.
         const QColor fill = playing ? (time.flashOn ? toQColor(kEndingSoonColour) : QColor(0xd0, 0x10, 0x10))
-                                    : toQColor(v.colour);
+                                    : toQColor(damaged ? kDamagedFileColour : v.colour);
         const QString style =
             QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid %3; padding: 1px 3px; text-align: left; }")
                 .arg(fill.name(), readableTextOn(fill).name(),

@@ -73,6 +73,7 @@ bool JingleSet::Carrega_Jingles(const QString &pasta_jingles)
                 buttons_[i].caption = nokCaption(r.folder + name);
         }
         buttons_[i].colour = r.colourValue().value_or(kJingleColour);
+        buttons_[i].damage = damageOf(i);
     }
     if (res.looksDamaged)
         dialogs_.message(damagedScriptMessage(pasta_jingles));
@@ -93,6 +94,7 @@ void JingleSet::clearButton(int n)
     if (n < 1 || n > kJingles)
         return;
     buttons_[n].caption.clear();
+    buttons_[n].damage.clear();
     emptyCart(asg7_jingle_, n);
     emit changed();
 }
@@ -106,7 +108,32 @@ void JingleSet::putRow(int n, const CartRow &r, const QString &caption)
     w.type = QStringLiteral("M");
     writeCartRowKeepingColour(asg7_jingle_, n, w);
     buttons_[n].caption = caption;
+    buttons_[n].damage = damageOf(n);
     emit changed();
+}
+
+QString JingleSet::damageOf(int n) const
+{
+    const CartRow r = row(n);
+    if (!checkFile || isEmpty(n) || isNok(n) || !checkedForDamage(r))
+        return {};
+    return cartDamage(r, checkFile(r.fullPath()));
+}
+
+void JingleSet::fileChecked(const QString &path)
+{
+    bool any = false;
+    for (int n = 1; n <= kJingles; ++n) {
+        if (row(n).fullPath() != path)
+            continue;
+        const QString damage = damageOf(n);
+        if (damage != buttons_[n].damage) {
+            buttons_[n].damage = damage;
+            any = true;
+        }
+    }
+    if (any)
+        emit changed();
 }
 
 void JingleSet::setColour(int n, qint32 colour)
@@ -125,6 +152,7 @@ void JingleSet::bt_jinglenewClick()
         if (i == onAir)
             continue;
         buttons_[i].caption.clear();
+        buttons_[i].damage.clear();
         emptyCart(asg7_jingle_, i);
         buttons_[i].colour = kJingleColour;
     }

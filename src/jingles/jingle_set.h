@@ -4,6 +4,7 @@
 // script files read and written by the same code as pages; a set on disk changes only by
 // "Save as", whatever is dropped, moved or coloured on the pad meanwhile.
 #include "carts/cart_row.h"
+#include "core/file_verdict.h"
 #include "core/operator_dialogs.h"
 #include "core/settings.h"
 
@@ -19,6 +20,7 @@ inline constexpr qint32 kJingleColour = 16752448;
 struct JingleButtonView {
     QString caption;
     qint32 colour = kJingleColour;
+    QString damage; // why the background check holds its file damaged; empty: not known so
 };
 
 class JingleSet : public QObject {
@@ -30,6 +32,8 @@ public:
     // Number of the jingle on air (0: none); the set never takes that button away.
     std::function<int()> playingIndex;
     std::function<QString(int jingle)> stillPlayingText; // msg101 + number + msg102
+    // What the background check knows of a file now (asking queues a check); unset: no marks.
+    std::function<FileVerdict(const QString &path)> checkFile;
 
     QString selecao_jingles; // the current set file; empty if none
     QString dir_jingles;     // the folder of the set last loaded or saved; empty: the scripts folder
@@ -61,6 +65,8 @@ public:
     // the colour column stays.
     void putRow(int n, const CartRow &r, const QString &caption);
     void setColour(int n, qint32 colour);
+    // The check of `path` ended: the buttons holding it show what it found.
+    void fileChecked(const QString &path);
 
 signals:
     void changed();
@@ -70,6 +76,7 @@ private:
     QString dialogFolder() const;
     void storePagejingle(const QString &path);
     void changeFont(int delta);
+    QString damageOf(int n) const;
     int playing() const { return playingIndex ? playingIndex() : 0; }
 
     AppSettings &cfg_;

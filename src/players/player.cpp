@@ -87,6 +87,7 @@ void Player::markWaiting()
 void Player::Limpa_display()
 {
     display.title = QStringLiteral(" ");
+    display.file.clear();
     display.remain = QStringLiteral("-00:00");
     display.elapsed = QStringLiteral("00:00");
     if (wall_.page == slot().page)
@@ -187,6 +188,7 @@ void Player::AudioOpenPlay(int indice)
     display.elapsed = QStringLiteral("00:00");
     loop = display.repeatPressed;
     display.title = wall_.cart(indice).caption;
+    display.file = path;
     slot().cart = indice;
     slot().page = wall_.page;
     nextplay = false;
@@ -237,6 +239,7 @@ Player::Preload Player::carrega_nextplay()
     display.elapsed = QStringLiteral("00:00");
     loop = display.repeatPressed;
     display.title = wall_.cart(n).caption;
+    display.file = path;
     channels_.AudioSetVol(h, display.volume, device());
     if (traits.pressesPauseOnPreload)
         display.pressed = PressedButton::Pause;

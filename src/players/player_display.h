@@ -9,6 +9,7 @@ enum class PressedButton { None, Play, Pause, Stop, Back, Eject };
 
 struct PlayerDisplay {
     QString title;                            // lblfile / lblfile2
+    QString file;                             // the audio item's full path, for its waveform; empty when none
     QString elapsed = QStringLiteral("00:00");
     QString remain = QStringLiteral("-00:00");
     int position = 0;                         // position bar 0..100

@@ -81,7 +81,7 @@ PlayerView::PlayerView(Player &player, QWidget *parent) : QWidget(parent), playe
     bar_ = new PositionBar(this);
     bar_->setObjectName(n == 1 ? QStringLiteral("pbPosition") : QStringLiteral("pbPosition2"));
     bar_->setToolTip(QStringLiteral("click para avançar ou retroceder a reprodução do áudio."));
-    bar_->setFixedHeight(14);
+    bar_->setFixedHeight(22); // room for the waveform
     bar_->setAccessibleName(QStringLiteral("Position, channel %1").arg(n));
     bar_->setStyleSheet(QStringLiteral("QProgressBar { background: white; border: 1px solid #555; }"
                                        "QProgressBar::chunk { background: #2f7de1; }"
@@ -209,6 +209,12 @@ void PlayerView::refresh()
         remain_->setStyleSheet(d.warning ? QStringLiteral("color: black; background: #ffb000;")
                                          : QStringLiteral("color: #ff8a65;"));
     }
+    if (d.file != waveFile_) {
+        waveFile_ = d.file;
+        bar_->setWaveform(nullptr);
+    }
+    if (waveformOf && !waveFile_.isEmpty() && !bar_->hasWaveform())
+        bar_->setWaveform(waveformOf(waveFile_));
     meterLeft_->setPosition(d.meterLeft);
     meterRight_->setPosition(d.meterRight);
     if (volume_->value() != d.volume)

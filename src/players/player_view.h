@@ -4,6 +4,8 @@
 #include "players/player.h"
 
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
@@ -11,6 +13,7 @@ class QToolButton;
 
 namespace qv {
 
+struct Envelope;
 class ElidedClickLabel;
 class LevelBar;
 class PositionBar;
@@ -25,6 +28,9 @@ public:
     VolumeBar *volumeBar() const { return volume_; }
 
     void refresh();
+    // The waveform of a file, null while it is not known (the position bar stays plain).
+    std::function<std::shared_ptr<const Envelope>(const QString &path)> waveformOf;
+    PositionBar *positionBar() const { return bar_; }
 
     // The title's font size (points); the window's layout sets it as the panel grows.
     void setTitleFontSize(int points);
@@ -50,6 +56,7 @@ private:
     QToolButton *play_ = nullptr, *pause_ = nullptr, *stop_ = nullptr, *back_ = nullptr, *step_ = nullptr,
                 *next_bt_ = nullptr, *eject_ = nullptr, *repeat_ = nullptr;
     bool refreshing_ = false;
+    QString waveFile_;
 };
 
 } // namespace qv

@@ -84,7 +84,7 @@ Tfm_cue::Tfm_cue(Engine &engine, AudioChannels &channels, const AppSettings &cfg
     pbPosition3_->setObjectName(QStringLiteral("pbPosition3"));
     pbPosition3_->setToolTip(QStringLiteral("click para avançar ou retroceder a reprodução do áudio."));
     pbPosition3_->setAccessibleName(tr("Cue position"));
-    pbPosition3_->setFixedHeight(14);
+    pbPosition3_->setFixedHeight(20); // room for the waveform
     pbPosition3_->setStyleSheet(QStringLiteral("QProgressBar { background: white; border: 1px solid #555; }"
                                                "QProgressBar::chunk { background: #2f7de1; }"));
     connect(pbPosition3_, &PositionBar::pressedAt, this, [this](int x, int w) { player_->pbPosition3MouseDown(x, w); });
@@ -189,6 +189,17 @@ void Tfm_cue::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void Tfm_cue::lookForWaveform()
+{
+    const QString file = player_->display.file.isEmpty() ? QString() : player_->cueFile;
+    if (file != waveFile_) {
+        waveFile_ = file;
+        pbPosition3_->setWaveform(nullptr);
+    }
+    if (waveformOf && !waveFile_.isEmpty() && !pbPosition3_->hasWaveform())
+        pbPosition3_->setWaveform(waveformOf(waveFile_));
+}
+
 void Tfm_cue::refresh()
 {
     refreshing_ = true;
@@ -202,6 +213,7 @@ void Tfm_cue::refresh()
         lblPosition3_->setAccessibleName(timeLeftText_->text().arg(d.remain));
     }
     pbPosition3_->setValue(std::clamp(d.position, 0, 100));
+    lookForWaveform();
     VrIndicator31_->setPosition(d.meterLeft);
     VrIndicator32_->setPosition(d.meterRight);
     if (trackVolume_cue_->value() != d.volume)

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -18,6 +19,7 @@ namespace qv {
 
 class LevelBar;
 class PositionBar;
+struct Envelope;
 
 class Tfm_cue : public QWidget {
     Q_OBJECT
@@ -31,6 +33,11 @@ public:
     ~Tfm_cue() override;
 
     CuePlayer &player() { return *player_; }
+    // The waveform of a file, null while it is not known (the position bar stays plain).
+    std::function<std::shared_ptr<const Envelope>(const QString &path)> waveformOf;
+    PositionBar *positionBar() const { return pbPosition3_; }
+    // Shows the waveform of the file the cue holds once it is known.
+    void lookForWaveform();
 
     // A file handed over by the wall, the jingle pad or the browser: the window closes if
     // it shows, keeps the path and shows again with it. An empty path only closes it.
@@ -63,6 +70,7 @@ private:
                 *bt_step3_ = nullptr, *bt_repeat3_ = nullptr;
     class NamedText *cueFileText_ = nullptr, *timeLeftText_ = nullptr;
     bool refreshing_ = false;
+    QString waveFile_;
 };
 
 } // namespace qv

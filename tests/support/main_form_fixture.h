@@ -23,6 +23,10 @@ protected:
         ctx = std::make_unique<AppContext>(paths, dialogs, clock);
         ctx->engineConfig.manual = true;
         ctx->run_ok = true;
+        if (quickChecks) {
+            ctx->checkShare = 1.0;
+            ctx->checkAtIdlePriority = false;
+        }
         form = std::make_unique<TMainForm>(*ctx);
         createSecondaryWindows(*ctx, {form->engine(), form->channels(), form->cfg, form.get(), form->shared()});
         form->present();
@@ -39,6 +43,9 @@ protected:
         QApplication::processEvents();
     }
 
+    // The background file check at full speed and normal priority, so that a busy test
+    // machine cannot starve it.
+    bool quickChecks = false;
     QTemporaryDir dir;
     AppPaths paths = tempAppPaths(dir);
     FakeDialogs dialogs;
