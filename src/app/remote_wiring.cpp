@@ -41,6 +41,19 @@ QString stateName(Player &p, Engine &engine)
     }
 }
 
+QString cartStateName(CartState s)
+{
+    switch (s) {
+    case CartState::Empty: return QStringLiteral("empty");
+    case CartState::Ready: return QStringLiteral("ready");
+    case CartState::Missing: return QStringLiteral("missing");
+    case CartState::Damaged: return QStringLiteral("damaged");
+    case CartState::Loaded: return QStringLiteral("loaded");
+    case CartState::OnAir: return QStringLiteral("onair");
+    }
+    return {};
+}
+
 } // namespace
 
 QString TMainForm::doRemote(const RemoteCommand &c)
@@ -100,12 +113,10 @@ QByteArray TMainForm::remoteState()
     QJsonArray carts;
     for (int n = 1; n <= kCartsPerPage; ++n) {
         const CartView &v = wall_->cart(n);
-        const CartState s = cartState(v);
-        static const char *const kStates[] = {"empty", "ready", "missing", "loaded", "onair"};
         carts.append(QJsonObject{{QStringLiteral("n"), n},
                                  {QStringLiteral("caption"), QString(v.caption).replace(QStringLiteral("&&"), QStringLiteral("&"))},
                                  {QStringLiteral("length"), v.duration},
-                                 {QStringLiteral("state"), QString::fromLatin1(kStates[int(s)])}});
+                                 {QStringLiteral("state"), cartStateName(cartState(v))}});
     }
     state[QStringLiteral("page")] = wall_->page;
     state[QStringLiteral("carts")] = carts;

@@ -1,0 +1,70 @@
+// Remote control through the main window: an OSC fire does what a click on the cart does,
+// guard included, and the state it answers is the window's.
+#include "carts/cart_page.h"
+#include "carts/cart_row.h"
+#include "carts/script_file.h"
+#include "remote/osc_server.h"
+#include "support/main_form_fixture.h"
+#include "support/tone_files.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <lo/lo.h>
+
+namespace {
+
+QByteArray oscInts(const char *address, const QList<int> &ints)
+{
+    lo_message m = lo_message_new();
+    for (int i : ints)
+        lo_message_add_int32(m, i);
+    size_t size = 0;
+    void *data = lo_message_serialise(m, address, nullptr, &size);
+    QByteArray out(static_cast<const char *>(data), qsizetype(size));
+    std::free(data);
+    lo_message_free(m);
+    return out;
+}
+
+class RemoteControl : public qv::test::MainFormFixture {};
+
+TEST_F(RemoteControl, AnOscFireStartsTheCartAsAClickDoesAndTheStateSaysSo)
+{
+    qv::test::makeTone(dir.path(), "a.wav", 5.0, 0.5, 0.25, 8000);
+    qv::PageTable page = qv::createCartPage();
+    qv::writeCartRow(page, 3, qv::CartRow::media(3, dir.path() + "/", "a.wav", "00:05", 5000, "Station ID", {},
+                                                 qv::kDesignedCartColour));
+    ASSERT_TRUE(qv::writeScriptFile(dir.path() + "/show.rot", page).ok);
+    // A port free a moment ago.
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.localPort();
+    probe.close();
+    start("[Config]\npri_vez=0\npage1=" + (dir.path() + "/show.rot").toUtf8() + "\n[Remote]\nosc=1\nosc_port=" +
+          QByteArray::number(port) + "\n");
+    ASSERT_TRUE(form->oscServer());
+    ASSERT_EQ(form->oscServer()->port(), port);
+
+    QUdpSocket client;
+    ASSERT_TRUE(client.bind(QHostAddress::LocalHost, 0));
+    client.writeDatagram(oscInts("/quelvora/cart/fire", {3}), QHostAddress::LocalHost, port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->wall().canal[1].cart == 3; }, 3000));
+    // A second fire within the 200 ms guard is the double click the guard stops.
+    client.writeDatagram(oscInts("/quelvora/cart/fire", {3}), QHostAddress::LocalHost, port);
+    QTest::qWait(50);
+    EXPECT_EQ(form->wall().canal[1].cart, 3) << "not stopped by a second fire inside the guard";
+
+    const QJsonObject state = QJsonDocument::fromJson(form->remoteState()).object();
+    EXPECT_EQ(state["page"].toInt(), 1);
+    const QJsonObject cart3 = state["carts"].toArray()[2].toObject();
+    EXPECT_EQ(cart3["n"].toInt(), 3);
+    EXPECT_EQ(cart3["state"].toString(), "onair");
+    EXPECT_EQ(state["players"].toArray()[0].toObject()["state"].toString(), "playing");
+    dialogs.answers = {true};
+}
+
+} // namespace
