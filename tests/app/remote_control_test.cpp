@@ -5,6 +5,7 @@
 #include "carts/script_file.h"
 #include "remote/osc_server.h"
 #include "support/main_form_fixture.h"
+#include "support/osc_message.h"
 #include "support/tone_files.h"
 
 #include <QJsonArray>
@@ -13,22 +14,8 @@
 #include <QTest>
 #include <QUdpSocket>
 
-#include <lo/lo.h>
 
 namespace {
-
-QByteArray oscInts(const char *address, const QList<int> &ints)
-{
-    lo_message m = lo_message_new();
-    for (int i : ints)
-        lo_message_add_int32(m, i);
-    size_t size = 0;
-    void *data = lo_message_serialise(m, address, nullptr, &size);
-    QByteArray out(static_cast<const char *>(data), qsizetype(size));
-    std::free(data);
-    lo_message_free(m);
-    return out;
-}
 
 class RemoteControl : public qv::test::MainFormFixture {};
 
@@ -51,10 +38,10 @@ TEST_F(RemoteControl, AnOscFireStartsTheCartAsAClickDoesAndTheStateSaysSo)
 
     QUdpSocket client;
     ASSERT_TRUE(client.bind(QHostAddress::LocalHost, 0));
-    client.writeDatagram(oscInts("/quelvora/cart/fire", {3}), QHostAddress::LocalHost, port);
+    client.writeDatagram(qv::test::oscMessage("/quelvora/cart/fire", {3}), QHostAddress::LocalHost, port);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->wall().canal[1].cart == 3; }, 3000));
     // A second fire within the 200 ms guard is the double click the guard stops.
-    client.writeDatagram(oscInts("/quelvora/cart/fire", {3}), QHostAddress::LocalHost, port);
+    client.writeDatagram(qv::test::oscMessage("/quelvora/cart/fire", {3}), QHostAddress::LocalHost, port);
     QTest::qWait(50);
     EXPECT_EQ(form->wall().canal[1].cart, 3) << "not stopped by a second fire inside the guard";
 

@@ -1,6 +1,7 @@
 // The OSC listener over real UDP on the loopback: liblo's own oscsend fires a cart, a client
 // socket gets the replies and the pushed state, and bad input is answered, never obeyed.
 #include "remote/osc_server.h"
+#include "support/osc_message.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -15,20 +16,7 @@
 namespace qv {
 namespace {
 
-QByteArray oscMessage(const char *address, const QList<int> &ints, const QList<QByteArray> &stringsFirst = {})
-{
-    lo_message m = lo_message_new();
-    for (const QByteArray &s : stringsFirst)
-        lo_message_add_string(m, s.constData());
-    for (int i : ints)
-        lo_message_add_int32(m, i);
-    size_t size = 0;
-    void *data = lo_message_serialise(m, address, nullptr, &size);
-    QByteArray out(static_cast<const char *>(data), qsizetype(size));
-    std::free(data);
-    lo_message_free(m);
-    return out;
-}
+using test::oscMessage;
 
 // The strings of a reply or state message, with its address first.
 QStringList decoded(QByteArray datagram)
