@@ -89,6 +89,7 @@ public:
     QByteArray remoteState();
     void startRemoteControl();
     class OscServer *oscServer() const { return osc_; }
+    class HttpRemote *httpRemote() const { return http_; }
     PlayerShared &shared() { return shared_; }
     TagServices &tags() { return tags_; }
     Sequencer &sequencer() { return *sequencer_; }
@@ -190,6 +191,9 @@ private:
     std::unique_ptr<Sequencer> sequencer_;
     std::unique_ptr<StopAll> stopAll_;
     class OscServer *osc_ = nullptr;
+    class HttpRemote *http_ = nullptr;
+    // Runs `changed` whenever something the remote state shows may have changed.
+    void followState(const std::function<void()> &changed);
     std::unique_ptr<OutputWatch> outputWatch_;
     QLabel *outputMarker_ = nullptr;
     class CartWallView *wallView_ = nullptr;

@@ -6,6 +6,7 @@
 #include "carts/cart_wall_view.h"
 #include "controls/torv_par_button.h"
 #include "jingles/jingle_pad_view.h"
+#include "remote/http_remote.h"
 #include "remote/osc_server.h"
 #include "windows/cue_window.h"
 
@@ -120,6 +121,12 @@ QByteArray TMainForm::remoteState()
     }
     state[QStringLiteral("page")] = wall_->page;
     state[QStringLiteral("carts")] = carts;
+    QJsonArray jingles;
+    for (int n = 1; n <= kJingles; ++n)
+        jingles.append(QJsonObject{{QStringLiteral("n"), n},
+                                   {QStringLiteral("caption"), QString(jingleSet_->button(n).caption).replace(QStringLiteral("&&"), QStringLiteral("&"))},
+                                   {QStringLiteral("playing"), jinglePlayer_->playing == n}});
+    state[QStringLiteral("jingles")] = jingles;
     state[QStringLiteral("jingle")] = jinglePlayer_->playing;
     state[QStringLiteral("auto")] = wall_->autoOn;
     state[QStringLiteral("mix")] = cfg.mix == QStringLiteral("1");
@@ -130,26 +137,46 @@ QByteArray TMainForm::remoteState()
 
 void TMainForm::startRemoteControl()
 {
+    const QHostAddress bind(cfg.remoteBind.isEmpty() ? QStringLiteral("127.0.0.1") : cfg.remoteBind);
+    const auto report = [](const QString &text) { std::fprintf(stderr, "quelvora: %s\n", qPrintable(text)); };
+    if (cfg.http && !http_) {
+        http_ = new HttpRemote(this);
+        http_->execute = [this](const RemoteCommand &c) { return doRemote(c); };
+        http_->stateJson = [this] { return remoteState(); };
+        http_->report = report;
+        QString error;
+        if (bind.isNull() || !http_->start(bind, quint16(cfg.httpPort), cfg.remoteToken, &error)) {
+            ctx_.dialogs.error(error.isEmpty() ? QStringLiteral("HTTP: %1 is not an address to listen on").arg(cfg.remoteBind) : error);
+            delete http_;
+            http_ = nullptr;
+        } else {
+            followState([this] { http_->stateChanged(); });
+        }
+    }
     if (!cfg.osc || osc_)
         return;
     osc_ = new OscServer(this);
     osc_->execute = [this](const RemoteCommand &c) { return doRemote(c); };
     osc_->stateJson = [this] { return remoteState(); };
-    osc_->report = [](const QString &text) { std::fprintf(stderr, "quelvora: %s\n", qPrintable(text)); };
+    osc_->report = report;
     QString error;
-    const QHostAddress bind(cfg.remoteBind.isEmpty() ? QStringLiteral("127.0.0.1") : cfg.remoteBind);
     if (bind.isNull() || !osc_->listen(bind, quint16(cfg.oscPort), cfg.remoteToken, &error)) {
         ctx_.dialogs.error(error.isEmpty() ? QStringLiteral("OSC: %1 is not an address to listen on").arg(cfg.remoteBind) : error);
         delete osc_;
         osc_ = nullptr;
         return;
     }
-    connect(wall_.get(), &CartWall::changed, osc_, &OscServer::stateChanged);
-    connect(wall_.get(), &CartWall::cartTimeChanged, osc_, &OscServer::stateChanged);
+    followState([this] { osc_->stateChanged(); });
+}
+
+void TMainForm::followState(const std::function<void()> &changed)
+{
+    connect(wall_.get(), &CartWall::changed, this, changed);
+    connect(wall_.get(), &CartWall::cartTimeChanged, this, changed);
     for (Player *p : {player1_.get(), player2_.get()})
-        connect(p, &Player::changed, osc_, &OscServer::stateChanged);
-    connect(jinglePlayer_.get(), &JinglePlayer::changed, osc_, &OscServer::stateChanged);
-    connect(sequencer_.get(), &Sequencer::changed, osc_, &OscServer::stateChanged);
+        connect(p, &Player::changed, this, changed);
+    connect(jinglePlayer_.get(), &JinglePlayer::changed, this, changed);
+    connect(sequencer_.get(), &Sequencer::changed, this, changed);
 }
 
 } // namespace qv

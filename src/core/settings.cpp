@@ -298,6 +298,8 @@ AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<
 
     s.osc = r.text(kRemote, QStringLiteral("osc"), QStringLiteral("0")) == QStringLiteral("1");
     s.oscPort = r.number(kRemote, QStringLiteral("osc_port"), s.oscPort, kPort);
+    s.http = r.text(kRemote, QStringLiteral("http"), QStringLiteral("0")) == QStringLiteral("1");
+    s.httpPort = r.number(kRemote, QStringLiteral("http_port"), s.httpPort, kPort);
     s.remoteBind = r.text(kRemote, QStringLiteral("bind"), s.remoteBind).trimmed();
     s.remoteToken = r.text(kRemote, QStringLiteral("token"), QString());
     return s;

@@ -51,6 +51,8 @@ struct AppSettings {
     // [Remote]
     bool osc = false;                              // OSC over UDP, off until switched on
     int oscPort = 9000;
+    bool http = false;                             // the HTTP API, WebSocket and web wall
+    int httpPort = 8765;
     QString remoteBind = QStringLiteral("127.0.0.1"); // any other address needs the token
     QString remoteToken;
     // [Language]

@@ -20,15 +20,6 @@ struct MessageFree {
 };
 using Message = std::unique_ptr<std::remove_pointer_t<lo_message>, MessageFree>;
 
-// Compares without stopping at the first difference, so the time taken tells nothing.
-bool sameSecret(const QByteArray &a, const QByteArray &b)
-{
-    unsigned char diff = a.size() == b.size() ? 0 : 1;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
-    return diff == 0;
-}
-
 } // namespace
 
 OscServer::OscServer(QObject *parent) : QObject(parent)
@@ -124,12 +115,9 @@ void OscServer::handle(const QByteArray &datagram, const QHostAddress &from, qui
     if (!token_.isEmpty()) {
         const bool given = argc > 0 && types[0] == LO_STRING && sameSecret(QByteArray(&argv[0]->s), token_);
         if (!given) {
-            const QString sender = from.toString();
-            QElapsedTimer &last = reported_[sender];
-            if (report && (!last.isValid() || last.elapsed() > 60000)) {
-                report(QStringLiteral("OSC: a message from %1 without the access token was refused").arg(sender));
-                last.start();
-            }
+            refusals_.report = report;
+            refusals_.refused(from.toString(), QStringLiteral("OSC: a message from %1 without the access token was refused")
+                                                   .arg(from.toString()));
             reply(from, fromPort, false, address, QStringLiteral("Unauthorised: the access token is missing or wrong"));
             return;
         }

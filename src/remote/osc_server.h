@@ -5,6 +5,7 @@
 // (at most ten a second). Datagrams are read on the window thread without ever waiting, so
 // nothing on the network can hold it. Off the loopback address every message must carry the
 // access token as its first argument.
+#include "remote/access_token.h"
 #include "remote/remote_command.h"
 
 #include <QElapsedTimer>
@@ -55,7 +56,7 @@ private:
     QTimer *push_ = nullptr;
     QByteArray token_;
     QSet<QPair<QString, quint16>> subscribers_;
-    QHash<QString, QElapsedTimer> reported_; // refusals said once a minute per sender
+    RefusalLog refusals_;
 };
 
 } // namespace qv

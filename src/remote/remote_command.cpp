@@ -1,5 +1,7 @@
 #include "remote/remote_command.h"
 
+#include <QHash>
+
 #include <array>
 
 namespace qv {
@@ -86,6 +88,39 @@ ParsedCommand parseOscCommand(const QString &address, const QList<int> &args)
         }
     }
     return refused(QStringLiteral("Unknown address %1").arg(address.left(200)));
+}
+
+ParsedCommand parseHttpCommand(const QString &path, int page)
+{
+    const QStringList parts = path.split(u'/');
+    // "", "api", ...
+    if (parts.size() < 3 || !parts[0].isEmpty() || parts[1] != QLatin1String("api"))
+        return refused(QStringLiteral("Unknown path %1").arg(path.left(200)));
+    if (parts.size() == 3 && parts[2] == QLatin1String("stopall"))
+        return parseOscCommand(QStringLiteral("/quelvora/stopall"), {});
+    if (parts.size() == 4 && (parts[3] == QLatin1String("on") || parts[3] == QLatin1String("off"))) {
+        static const QStringList switches{QStringLiteral("fade"), QStringLiteral("mix"), QStringLiteral("auto"), QStringLiteral("mic")};
+        if (switches.contains(parts[2]))
+            return parseOscCommand(QStringLiteral("/quelvora/") + parts[2], {parts[3] == QLatin1String("on") ? 1 : 0});
+    }
+    if (parts.size() == 5) {
+        static const QHash<QString, QString> nouns{{QStringLiteral("carts"), QStringLiteral("cart")},
+                                                    {QStringLiteral("jingles"), QStringLiteral("jingle")},
+                                                    {QStringLiteral("players"), QStringLiteral("player")}};
+        bool number = false;
+        const int n = parts[3].toInt(&number);
+        if (!number)
+            return refused(QStringLiteral("%1 is not a number").arg(parts[3].left(20)));
+        if (parts[2] == QLatin1String("pages") && parts[4] == QLatin1String("show"))
+            return parseOscCommand(QStringLiteral("/quelvora/page"), {n});
+        if (nouns.contains(parts[2])) {
+            QList<int> args{n};
+            if (page != 0)
+                args << page;
+            return parseOscCommand(QStringLiteral("/quelvora/%1/%2").arg(nouns[parts[2]], parts[4]), args);
+        }
+    }
+    return refused(QStringLiteral("Unknown path %1").arg(path.left(200)));
 }
 
 } // namespace qv

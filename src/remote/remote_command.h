@@ -40,6 +40,11 @@ struct ParsedCommand {
 // An OSC address under /quelvora/ and its integer arguments ("/quelvora/cart/fire" 5).
 ParsedCommand parseOscCommand(const QString &address, const QList<int> &args);
 
+// A POST to the HTTP API ("/api/carts/5/fire", "/api/players/1/stop", "/api/auto/on",
+// "/api/pages/2/show", "/api/stopall"; `page` from "?page=2" on a cart fire), checked as the
+// same OSC command.
+ParsedCommand parseHttpCommand(const QString &path, int page = 0);
+
 // The addresses parseOscCommand takes, for the documentation and an error's hint.
 QStringList oscAddresses();
 

@@ -9,6 +9,9 @@
 #include "support/tone_files.h"
 
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -51,6 +54,37 @@ TEST_F(RemoteControl, AnOscFireStartsTheCartAsAClickDoesAndTheStateSaysSo)
     EXPECT_EQ(cart3["n"].toInt(), 3);
     EXPECT_EQ(cart3["state"].toString(), "onair");
     EXPECT_EQ(state["players"].toArray()[0].toObject()["state"].toString(), "playing");
+    dialogs.answers = {true};
+}
+
+TEST_F(RemoteControl, AnHttpFireAndTheWebWallsStateComeFromTheWindow)
+{
+    qv::test::makeTone(dir.path(), "a.wav", 5.0, 0.5, 0.25, 8000);
+    qv::PageTable page = qv::createCartPage();
+    qv::writeCartRow(page, 2, qv::CartRow::media(2, dir.path() + "/", "a.wav", "00:05", 5000, "Spot", {},
+                                                 qv::kDesignedCartColour));
+    ASSERT_TRUE(qv::writeScriptFile(dir.path() + "/show.rot", page).ok);
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    start("[Config]\npri_vez=0\npage1=" + (dir.path() + "/show.rot").toUtf8() + "\n[Remote]\nhttp=1\nhttp_port=" +
+          QByteArray::number(port) + "\n");
+    ASSERT_TRUE(form->httpRemote());
+
+    QNetworkAccessManager net;
+    const auto send = [&](const QByteArray &verb, const QString &path) {
+        QNetworkReply *r = net.sendCustomRequest(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path))), verb);
+        EXPECT_TRUE(QTest::qWaitFor([r] { return r->isFinished(); }, 5000));
+        const QByteArray body = r->readAll();
+        r->deleteLater();
+        return body;
+    };
+    EXPECT_TRUE(send("POST", "/api/carts/2/fire").contains("true"));
+    EXPECT_EQ(form->wall().canal[1].cart, 2);
+    const QJsonObject state = QJsonDocument::fromJson(send("GET", "/api/state")).object();
+    EXPECT_EQ(state["carts"].toArray()[1].toObject()["state"].toString(), "onair");
+    EXPECT_EQ(state["jingles"].toArray().size(), 18);
     dialogs.answers = {true};
 }
 
