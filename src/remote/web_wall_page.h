@@ -23,7 +23,7 @@ button.cart,button.jingle{min-height:64px;border:0;border-radius:6px;text-align:
 button.cart small{display:block;margin-top:4px;color:#333}
 button.onair{background:#d01010;color:#fff}button.onair small{color:#fff}
 button.loaded{background:#ffd54a}button.missing,button.damaged{background:#6a1b9a;color:#fff}
-button.empty{background:#3a414d;color:#889}
+button.empty{background:#3a414d;color:#889}button.empty small{color:#889}
 h2{font-size:14px;margin:8px 6px 0;color:#aab}
 #status{padding:4px 6px;color:#ffb000}
 </style></head><body>

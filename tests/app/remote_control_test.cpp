@@ -8,7 +8,11 @@
 #include "support/osc_message.h"
 #include "support/tone_files.h"
 
+#include <QHash>
 #include <QJsonArray>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QWebSocket>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
@@ -85,6 +89,102 @@ TEST_F(RemoteControl, AnHttpFireAndTheWebWallsStateComeFromTheWindow)
     const QJsonObject state = QJsonDocument::fromJson(send("GET", "/api/state")).object();
     EXPECT_EQ(state["carts"].toArray()[1].toObject()["state"].toString(), "onair");
     EXPECT_EQ(state["jingles"].toArray().size(), 18);
+    dialogs.answers = {true};
+}
+
+// The web wall in a real browser: headless Chromium loads the page from the program, a tap on
+// a cart (a pointer press and release at its place, sent through Chromium's DevTools protocol)
+// goes through the page's script to the API, and the program's player starts.
+class Browser {
+public:
+    explicit Browser(const QString &url, const QString &profile)
+    {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStandardPaths::findExecutable("chromium"),
+                      {"--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run", "--remote-debugging-port=0",
+                       "--user-data-dir=" + profile, "--window-size=390,844", url});
+    }
+    ~Browser()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    // The DevTools connection of the page; false when Chromium does not offer one.
+    bool attach()
+    {
+        QByteArray out;
+        if (!QTest::qWaitFor([&] { return (out += process.readAll()).contains("DevTools listening on ws://"); }, 20000))
+            return false;
+        const int at = out.indexOf("ws://127.0.0.1:") + 15;
+        const QByteArray port = out.mid(at, out.indexOf('/', at) - at);
+        QNetworkAccessManager net;
+        QString pageSocket;
+        QTest::qWaitFor([&] {
+            QNetworkReply *r = net.get(QNetworkRequest(QUrl("http://127.0.0.1:" + port + "/json/list")));
+            QTest::qWaitFor([r] { return r->isFinished(); }, 2000);
+            for (const QJsonValue &v : QJsonDocument::fromJson(r->readAll()).array())
+                if (v["type"].toString() == "page")
+                    pageSocket = v["webSocketDebuggerUrl"].toString();
+            r->deleteLater();
+            return !pageSocket.isEmpty();
+        }, 10000);
+        if (pageSocket.isEmpty())
+            return false;
+        QObject::connect(&devtools, &QWebSocket::textMessageReceived, [this](const QString &m) {
+            const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
+            if (o.contains("id"))
+                answers[o["id"].toInt()] = o["result"].toObject();
+        });
+        devtools.open(QUrl(pageSocket));
+        return QTest::qWaitFor([&] { return devtools.state() == QAbstractSocket::ConnectedState; }, 5000);
+    }
+    QJsonObject call(const QString &method, const QJsonObject &params)
+    {
+        const int id = ++lastId;
+        devtools.sendTextMessage(QJsonDocument(QJsonObject{{"id", id}, {"method", method}, {"params", params}}).toJson());
+        QTest::qWaitFor([&] { return answers.contains(id); }, 5000);
+        return answers.take(id);
+    }
+    QString evaluate(const QString &expression)
+    {
+        return call("Runtime.evaluate", {{"expression", expression}, {"returnByValue", true}})["result"].toObject()["value"].toVariant().toString();
+    }
+
+    QProcess process;
+    QWebSocket devtools;
+    QHash<int, QJsonObject> answers;
+    int lastId = 0;
+};
+
+TEST_F(RemoteControl, ATapOnTheWebWallInABrowserStartsThePlayer)
+{
+    if (QStandardPaths::findExecutable("chromium").isEmpty())
+        GTEST_SKIP() << "Chromium is needed (the project's set-up installs it)";
+    qv::test::makeTone(dir.path(), "a.wav", 5.0, 0.5, 0.25, 8000);
+    qv::PageTable page = qv::createCartPage();
+    qv::writeCartRow(page, 2, qv::CartRow::media(2, dir.path() + "/", "a.wav", "00:05", 5000, "Spot", {},
+                                                 qv::kDesignedCartColour));
+    ASSERT_TRUE(qv::writeScriptFile(dir.path() + "/show.rot", page).ok);
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    start("[Config]\npri_vez=0\npage1=" + (dir.path() + "/show.rot").toUtf8() + "\n[Remote]\nhttp=1\nhttp_port=" +
+          QByteArray::number(port) + "\n");
+    ASSERT_TRUE(form->httpRemote());
+
+    Browser browser(QStringLiteral("http://127.0.0.1:%1/").arg(port), dir.path() + "/chromium");
+    ASSERT_TRUE(browser.attach()) << browser.process.readAll().toStdString();
+    // The page has its state once the cart shows its caption.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.evaluate("document.getElementById('cart2').textContent").startsWith("a.wav"); }, 10000));
+    const QJsonObject box = QJsonDocument::fromJson(
+        browser.evaluate("JSON.stringify(document.getElementById('cart2').getBoundingClientRect())").toUtf8()).object();
+    const double x = box["x"].toDouble() + box["width"].toDouble() / 2, y = box["y"].toDouble() + box["height"].toDouble() / 2;
+    for (const char *type : {"mousePressed", "mouseReleased"})
+        browser.call("Input.dispatchMouseEvent", {{"type", type}, {"x", x}, {"y", y}, {"button", "left"}, {"clickCount", 1}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->wall().canal[1].cart == 2; }, 5000));
+    // The page follows over its WebSocket: the cart turns to on air.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser.evaluate("document.getElementById('cart2').className").contains("onair"); }, 5000));
     dialogs.answers = {true};
 }
 
