@@ -138,35 +138,33 @@ QByteArray TMainForm::remoteState()
 void TMainForm::startRemoteControl()
 {
     const QHostAddress bind(cfg.remoteBind.isEmpty() ? QStringLiteral("127.0.0.1") : cfg.remoteBind);
-    const auto report = [](const QString &text) { std::fprintf(stderr, "quelvora: %s\n", qPrintable(text)); };
+    // Both ways in do the same actions and show the same state; one that cannot listen says why.
+    const auto wire = [&](auto *server, const QString &kind, const auto &listen) {
+        server->execute = [this](const RemoteCommand &c) { return doRemote(c); };
+        server->stateJson = [this] { return remoteState(); };
+        server->report = [](const QString &text) { std::fprintf(stderr, "quelvora: %s\n", qPrintable(text)); };
+        QString error;
+        if (bind.isNull() || !listen(error)) {
+            ctx_.dialogs.error(error.isEmpty() ? QStringLiteral("%1: %2 is not an address to listen on").arg(kind, cfg.remoteBind)
+                                               : error);
+            delete server;
+            return false;
+        }
+        followState([server] { server->stateChanged(); });
+        return true;
+    };
     if (cfg.http && !http_) {
         http_ = new HttpRemote(this);
-        http_->execute = [this](const RemoteCommand &c) { return doRemote(c); };
-        http_->stateJson = [this] { return remoteState(); };
-        http_->report = report;
-        QString error;
-        if (bind.isNull() || !http_->start(bind, quint16(cfg.httpPort), cfg.remoteToken, &error)) {
-            ctx_.dialogs.error(error.isEmpty() ? QStringLiteral("HTTP: %1 is not an address to listen on").arg(cfg.remoteBind) : error);
-            delete http_;
+        if (!wire(http_, QStringLiteral("HTTP"),
+                  [&](QString &e) { return http_->start(bind, quint16(cfg.httpPort), cfg.remoteToken, &e); }))
             http_ = nullptr;
-        } else {
-            followState([this] { http_->stateChanged(); });
-        }
     }
-    if (!cfg.osc || osc_)
-        return;
-    osc_ = new OscServer(this);
-    osc_->execute = [this](const RemoteCommand &c) { return doRemote(c); };
-    osc_->stateJson = [this] { return remoteState(); };
-    osc_->report = report;
-    QString error;
-    if (bind.isNull() || !osc_->listen(bind, quint16(cfg.oscPort), cfg.remoteToken, &error)) {
-        ctx_.dialogs.error(error.isEmpty() ? QStringLiteral("OSC: %1 is not an address to listen on").arg(cfg.remoteBind) : error);
-        delete osc_;
-        osc_ = nullptr;
-        return;
+    if (cfg.osc && !osc_) {
+        osc_ = new OscServer(this);
+        if (!wire(osc_, QStringLiteral("OSC"),
+                  [&](QString &e) { return osc_->listen(bind, quint16(cfg.oscPort), cfg.remoteToken, &e); }))
+            osc_ = nullptr;
     }
-    followState([this] { osc_->stateChanged(); });
 }
 
 void TMainForm::followState(const std::function<void()> &changed)

@@ -24,22 +24,30 @@
 
 namespace {
 
-class RemoteControl : public qv::test::MainFormFixture {};
+class RemoteControl : public qv::test::MainFormFixture {
+protected:
+    // Starts the window with a page whose cart `n` holds a tone, and the `[Remote]` lines
+    // given with PORT standing for a port that was free a moment ago; returns the port.
+    quint16 startWithCart(int n, QByteArray remote)
+    {
+        qv::test::makeTone(dir.path(), "a.wav", 5.0, 0.5, 0.25, 8000);
+        qv::PageTable page = qv::createCartPage();
+        qv::writeCartRow(page, n, qv::CartRow::media(n, dir.path() + "/", "a.wav", "00:05", 5000, "Spot", {},
+                                                     qv::kDesignedCartColour));
+        EXPECT_TRUE(qv::writeScriptFile(dir.path() + "/show.rot", page).ok);
+        QTcpServer probe;
+        EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        start("[Config]\npri_vez=0\npage1=" + (dir.path() + "/show.rot").toUtf8() + "\n[Remote]\n" +
+              remote.replace("PORT", QByteArray::number(port)));
+        return port;
+    }
+};
 
 TEST_F(RemoteControl, AnOscFireStartsTheCartAsAClickDoesAndTheStateSaysSo)
 {
-    qv::test::makeTone(dir.path(), "a.wav", 5.0, 0.5, 0.25, 8000);
-    qv::PageTable page = qv::createCartPage();
-    qv::writeCartRow(page, 3, qv::CartRow::media(3, dir.path() + "/", "a.wav", "00:05", 5000, "Station ID", {},
-                                                 qv::kDesignedCartColour));
-    ASSERT_TRUE(qv::writeScriptFile(dir.path() + "/show.rot", page).ok);
-    // A port free a moment ago.
-    QUdpSocket probe;
-    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.localPort();
-    probe.close();
-    start("[Config]\npri_vez=0\npage1=" + (dir.path() + "/show.rot").toUtf8() + "\n[Remote]\nosc=1\nosc_port=" +
-          QByteArray::number(port) + "\n");
+    const quint16 port = startWithCart(3, "osc=1\nosc_port=PORT\n");
     ASSERT_TRUE(form->oscServer());
     ASSERT_EQ(form->oscServer()->port(), port);
 
@@ -63,17 +71,7 @@ TEST_F(RemoteControl, AnOscFireStartsTheCartAsAClickDoesAndTheStateSaysSo)
 
 TEST_F(RemoteControl, AnHttpFireAndTheWebWallsStateComeFromTheWindow)
 {
-    qv::test::makeTone(dir.path(), "a.wav", 5.0, 0.5, 0.25, 8000);
-    qv::PageTable page = qv::createCartPage();
-    qv::writeCartRow(page, 2, qv::CartRow::media(2, dir.path() + "/", "a.wav", "00:05", 5000, "Spot", {},
-                                                 qv::kDesignedCartColour));
-    ASSERT_TRUE(qv::writeScriptFile(dir.path() + "/show.rot", page).ok);
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    start("[Config]\npri_vez=0\npage1=" + (dir.path() + "/show.rot").toUtf8() + "\n[Remote]\nhttp=1\nhttp_port=" +
-          QByteArray::number(port) + "\n");
+    const quint16 port = startWithCart(2, "http=1\nhttp_port=PORT\n");
     ASSERT_TRUE(form->httpRemote());
 
     QNetworkAccessManager net;
@@ -119,16 +117,17 @@ public:
         const QByteArray port = out.mid(at, out.indexOf('/', at) - at);
         QNetworkAccessManager net;
         QString pageSocket;
-        QTest::qWaitFor([&] {
+        const bool listed = QTest::qWaitFor([&] {
             QNetworkReply *r = net.get(QNetworkRequest(QUrl("http://127.0.0.1:" + port + "/json/list")));
-            QTest::qWaitFor([r] { return r->isFinished(); }, 2000);
+            r->deleteLater();
+            if (!QTest::qWaitFor([r] { return r->isFinished(); }, 2000))
+                return false;
             for (const QJsonValue &v : QJsonDocument::fromJson(r->readAll()).array())
                 if (v["type"].toString() == "page")
                     pageSocket = v["webSocketDebuggerUrl"].toString();
-            r->deleteLater();
             return !pageSocket.isEmpty();
         }, 10000);
-        if (pageSocket.isEmpty())
+        if (!listed)
             return false;
         QObject::connect(&devtools, &QWebSocket::textMessageReceived, [this](const QString &m) {
             const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
@@ -142,8 +141,7 @@ public:
     {
         const int id = ++lastId;
         devtools.sendTextMessage(QJsonDocument(QJsonObject{{"id", id}, {"method", method}, {"params", params}}).toJson());
-        QTest::qWaitFor([&] { return answers.contains(id); }, 5000);
-        return answers.take(id);
+        return QTest::qWaitFor([&] { return answers.contains(id); }, 5000) ? answers.take(id) : QJsonObject();
     }
     QString evaluate(const QString &expression)
     {
@@ -160,17 +158,7 @@ TEST_F(RemoteControl, ATapOnTheWebWallInABrowserStartsThePlayer)
 {
     if (QStandardPaths::findExecutable("chromium").isEmpty())
         GTEST_SKIP() << "Chromium is needed (the project's set-up installs it)";
-    qv::test::makeTone(dir.path(), "a.wav", 5.0, 0.5, 0.25, 8000);
-    qv::PageTable page = qv::createCartPage();
-    qv::writeCartRow(page, 2, qv::CartRow::media(2, dir.path() + "/", "a.wav", "00:05", 5000, "Spot", {},
-                                                 qv::kDesignedCartColour));
-    ASSERT_TRUE(qv::writeScriptFile(dir.path() + "/show.rot", page).ok);
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    start("[Config]\npri_vez=0\npage1=" + (dir.path() + "/show.rot").toUtf8() + "\n[Remote]\nhttp=1\nhttp_port=" +
-          QByteArray::number(port) + "\n");
+    const quint16 port = startWithCart(2, "http=1\nhttp_port=PORT\n");
     ASSERT_TRUE(form->httpRemote());
 
     Browser browser(QStringLiteral("http://127.0.0.1:%1/").arg(port), dir.path() + "/chromium");
