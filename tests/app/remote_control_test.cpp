@@ -119,12 +119,11 @@ public:
         QString pageSocket;
         const bool listed = QTest::qWaitFor([&] {
             QNetworkReply *r = net.get(QNetworkRequest(QUrl("http://127.0.0.1:" + port + "/json/list")));
-            r->deleteLater();
-            if (!QTest::qWaitFor([r] { return r->isFinished(); }, 2000))
-                return false;
-            for (const QJsonValue &v : QJsonDocument::fromJson(r->readAll()).array())
+            const bool finished = QTest::qWaitFor([r] { return r->isFinished(); }, 2000);
+            for (const QJsonValue &v : QJsonDocument::fromJson(finished ? r->readAll() : QByteArray()).array())
                 if (v["type"].toString() == "page")
                     pageSocket = v["webSocketDebuggerUrl"].toString();
+            r->deleteLater(); // after the last use: waiting runs deferred deletions
             return !pageSocket.isEmpty();
         }, 10000);
         if (!listed)
