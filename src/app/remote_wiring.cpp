@@ -84,17 +84,17 @@ QString TMainForm::doRemote(const RemoteCommand &c)
     case RemoteAction::StopPlayer: players[c.n]->lblfileClick(); return {};
     case RemoteAction::PausePlayer: click(this, QStringLiteral("bt_pause%1").arg(c.n)); return {};
     case RemoteAction::FadePlayer: players[c.n]->fade_stop(); return {};
-    case RemoteAction::SetFade: sequencer_->chk_fadeClick(c.on); break;
-    case RemoteAction::SetMix: sequencer_->CHK_MIXClick(c.on); break;
-    case RemoteAction::SetAuto: sequencer_->CHK_AUTOClick(c.on); break;
+    // The sequencer tells the switches on screen itself.
+    case RemoteAction::SetFade: sequencer_->chk_fadeClick(c.on); return {};
+    case RemoteAction::SetMix: sequencer_->CHK_MIXClick(c.on); return {};
+    case RemoteAction::SetAuto: sequencer_->CHK_AUTOClick(c.on); return {};
     case RemoteAction::SetMic:
         if (shared_.micOn != c.on)
             sequencer_->bt_micClick();
-        break;
+        return {};
     case RemoteAction::ShowPage: click(this, QStringLiteral("bt_page%1").arg(c.n)); return {};
     case RemoteAction::StopAll: stopAll_->press(); return {};
     }
-    emit sequencer_->changed(); // the switches on screen follow
     return {};
 }
 

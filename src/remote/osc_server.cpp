@@ -49,7 +49,7 @@ bool OscServer::listen(const QHostAddress &address, quint16 port, const QString 
         socket_ = nullptr;
         return false;
     }
-    token_ = address.isLoopback() && token.isEmpty() ? QByteArray() : token.toUtf8();
+    token_ = token.toUtf8();
     connect(socket_, &QUdpSocket::readyRead, this, &OscServer::readDatagrams);
     return true;
 }

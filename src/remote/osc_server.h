@@ -8,8 +8,6 @@
 #include "remote/access_token.h"
 #include "remote/remote_command.h"
 
-#include <QElapsedTimer>
-#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QSet>
