@@ -37,11 +37,8 @@ Id3v2Extent leadingId3v2(const std::string &localPath)
         const std::int64_t bytes = got > 0 ? id3v2TagBytes(header, std::size_t(got)) : 0;
         if (bytes == 0)
             break;
-        if (n == 0) {
+        if (n == 0)
             e.bytes = bytes;
-            e.major = header[3];
-            e.flags = header[5];
-        }
         e.allBytes += bytes;
     }
     ::close(fd);

@@ -14,8 +14,6 @@ constexpr std::int64_t kLargeId3v2Bytes = std::int64_t(1) << 20;
 struct Id3v2Extent {
     std::int64_t bytes = 0;    // the first tag: header, body and footer; 0 when there is none
     std::int64_t allBytes = 0; // every tag one after the other from the start, as FFmpeg reads them
-    int major = 0;
-    std::uint8_t flags = 0;
 };
 
 // The size of the tag whose 10-byte header this is (as FFmpeg tells a header), or 0.
