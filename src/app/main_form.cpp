@@ -1,5 +1,7 @@
 #include "main_form.h"
 
+#include "remote/midi_remote.h"
+
 #include "analysis/file_checker.h"
 
 #include "about_window.h"
@@ -465,6 +467,7 @@ void TMainForm::FormShow()
     config_serial();
     installHotkeys();
     startRemoteControl();
+    startNowPlaying();
 
     // 7.
     setWindowTitle(kCaption);
@@ -518,6 +521,20 @@ void TMainForm::wireConfigDialog()
     h.wallSettingsChanged = [this] {
         if (auto *view = findChild<SwitchesView *>())
             view->showStopAllKey();
+    };
+    // New ports, address or token: the listeners start again with them.
+    h.remoteSettingsChanged = [this] {
+        stopRemoteControl();
+        startRemoteControl();
+        startNowPlaying();
+    };
+    h.midiPorts = [this] { return MidiRemote::inputPorts(cfg.midiApi); };
+    h.learnMidi = [this](const QString &input, std::function<void(const QString &)> learned) {
+        return learnMidi(input, std::move(learned));
+    };
+    h.cancelMidiLearning = [this] {
+        if (midi_)
+            midi_->cancelLearning();
     };
 }
 

@@ -38,6 +38,8 @@ class QHBoxLayout;
 namespace qv {
 
 struct LanguageEntry;
+struct NowPlayingSettings;
+struct MidiSettings;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -88,6 +90,16 @@ public:
     QString doRemote(const RemoteCommand &c);
     QByteArray remoteState();
     void startRemoteControl();
+    void stopRemoteControl();
+    // MIDI on `input` with the stored bindings; false (with why) when the port is not there.
+    bool startMidi(const QString &input, QString *why);
+    MidiSettings midiSettings(const QString &input);
+    QString learnMidi(const QString &input, std::function<void(const QString &)> learned);
+    class MidiRemote *midiRemote() const { return midi_; }
+    // Publishes what goes on air with the settings as they are now (called again after a change).
+    void startNowPlaying();
+    NowPlayingSettings nowPlayingSettings() const;
+    class NowPlayingPublisher *nowPlaying() const { return nowPlaying_; }
     class OscServer *oscServer() const { return osc_; }
     class HttpRemote *httpRemote() const { return http_; }
     PlayerShared &shared() { return shared_; }
@@ -192,8 +204,11 @@ private:
     std::unique_ptr<StopAll> stopAll_;
     class OscServer *osc_ = nullptr;
     class HttpRemote *http_ = nullptr;
+    class NowPlayingPublisher *nowPlaying_ = nullptr;
+    class MidiRemote *midi_ = nullptr;
+    QString midiInput_; // the port midi_ listens on
     // Runs `changed` whenever something the remote state shows may have changed.
-    void followState(const std::function<void()> &changed);
+    void followState(QObject *follower, const std::function<void()> &changed);
     std::unique_ptr<OutputWatch> outputWatch_;
     QLabel *outputMarker_ = nullptr;
     class CartWallView *wallView_ = nullptr;

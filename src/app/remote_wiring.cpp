@@ -7,6 +7,7 @@
 #include "controls/torv_par_button.h"
 #include "jingles/jingle_pad_view.h"
 #include "remote/http_remote.h"
+#include "remote/midi_remote.h"
 #include "remote/osc_server.h"
 #include "windows/cue_window.h"
 
@@ -150,7 +151,7 @@ void TMainForm::startRemoteControl()
             delete server;
             return false;
         }
-        followState([server] { server->stateChanged(); });
+        followState(server, [server] { server->stateChanged(); });
         return true;
     };
     if (cfg.http && !http_) {
@@ -158,6 +159,13 @@ void TMainForm::startRemoteControl()
         if (!wire(http_, QStringLiteral("HTTP"),
                   [&](QString &e) { return http_->start(bind, quint16(cfg.httpPort), cfg.remoteToken, &e); }))
             http_ = nullptr;
+    }
+    if (!cfg.midiInput.isEmpty() && !midi_) {
+        QString why;
+        if (startMidi(cfg.midiInput, &why))
+            midiInput_ = cfg.midiInput;
+        else
+            ctx_.dialogs.status(QStringLiteral("midi"), why, false);
     }
     if (cfg.osc && !osc_) {
         osc_ = new OscServer(this);
@@ -167,14 +175,91 @@ void TMainForm::startRemoteControl()
     }
 }
 
-void TMainForm::followState(const std::function<void()> &changed)
+void TMainForm::stopRemoteControl()
 {
-    connect(wall_.get(), &CartWall::changed, this, changed);
-    connect(wall_.get(), &CartWall::cartTimeChanged, this, changed);
+    // Their state connections go with them.
+    delete http_;
+    http_ = nullptr;
+    delete osc_;
+    osc_ = nullptr;
+    delete midi_;
+    midi_ = nullptr;
+}
+
+MidiSettings TMainForm::midiSettings(const QString &input)
+{
+    MidiSettings m;
+    m.input = input;
+    m.output = cfg.midiOutput;
+    m.api = cfg.midiApi;
+    QStringList unused;
+    for (const QString &line : std::as_const(cfg.midiMap)) {
+        QString why;
+        if (const auto b = parseMidiBinding(line, &why))
+            m.bindings << *b;
+        else
+            unused << QStringLiteral("\"%1\": %2").arg(line, why);
+    }
+    if (!unused.isEmpty())
+        ctx_.dialogs.status(QStringLiteral("midi"), QStringLiteral("MIDI bindings not used:\n") + unused.join(u'\n'), false);
+    return m;
+}
+
+bool TMainForm::startMidi(const QString &input, QString *why)
+{
+    delete midi_;
+    midi_ = new MidiRemote(this);
+    midi_->execute = [this](const RemoteCommand &c) { return doRemote(c); };
+    midi_->report = [this](const QString &text) { ctx_.dialogs.status(QStringLiteral("midi"), text, false); };
+    midi_->cartLight = [this](int n) {
+        switch (cartState(wall_->cart(n))) {
+        case CartState::Empty: return kPadOff;
+        case CartState::Ready: return kPadReady;
+        case CartState::Missing:
+        case CartState::Damaged: return kPadFault;
+        case CartState::Loaded: return kPadWaiting;
+        case CartState::OnAir: return kPadOnAir;
+        }
+        return kPadOff;
+    };
+    midi_->jingleLight = [this](int n) {
+        if (jinglePlayer_->playing == n)
+            return kPadOnAir;
+        if (jingleSet_->isEmpty(n))
+            return kPadOff;
+        return jingleSet_->isNok(n) ? kPadFault : kPadReady;
+    };
+    if (!midi_->start(midiSettings(input), why)) {
+        delete midi_;
+        midi_ = nullptr;
+        return false;
+    }
+    followState(midi_, [this] { midi_->stateChanged(); });
+    return true;
+}
+
+QString TMainForm::learnMidi(const QString &input, std::function<void(const QString &)> learned)
+{
+    // Learning listens on the port the dialog names, which may not be the one in use yet.
+    if (!midi_ || midiInput_ != input) {
+        QString why;
+        if (input.isEmpty() || !startMidi(input, &why))
+            return why.isEmpty() ? QStringLiteral("MIDI: no input port is chosen") : why;
+        midiInput_ = input;
+    }
+    midi_->learn([learned = std::move(learned)](const MidiTrigger &t) { learned(midiTriggerText(t)); });
+    return {};
+}
+
+void TMainForm::followState(QObject *follower, const std::function<void()> &changed)
+{
+    // Connected for as long as the follower lives.
+    connect(wall_.get(), &CartWall::changed, follower, changed);
+    connect(wall_.get(), &CartWall::cartTimeChanged, follower, changed);
     for (Player *p : {player1_.get(), player2_.get()})
-        connect(p, &Player::changed, this, changed);
-    connect(jinglePlayer_.get(), &JinglePlayer::changed, this, changed);
-    connect(sequencer_.get(), &Sequencer::changed, this, changed);
+        connect(p, &Player::changed, follower, changed);
+    connect(jinglePlayer_.get(), &JinglePlayer::changed, follower, changed);
+    connect(sequencer_.get(), &Sequencer::changed, follower, changed);
 }
 
 } // namespace qv

@@ -61,6 +61,16 @@ MediaFacts probeMedia(const QString &path)
     if (avformat_find_stream_info(fmt, nullptr) < 0)
         return facts;
     facts.opened = true;
+    // Tags sit on the file (ID3, MP4, FLAC) or on its audio stream (Ogg).
+    const auto tag = [fmt](const char *key) {
+        const AVDictionaryEntry *e = av_dict_get(fmt->metadata, key, nullptr, 0);
+        for (unsigned i = 0; !e && i < fmt->nb_streams; ++i)
+            if (fmt->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+                e = av_dict_get(fmt->streams[i]->metadata, key, nullptr, 0);
+        return e ? QString::fromUtf8(e->value).trimmed() : QString();
+    };
+    facts.artist = tag("artist");
+    facts.title = tag("title");
     if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0) {
         facts.hasDuration = true;
         facts.duration_us = fmt->duration;

@@ -13,6 +13,8 @@ struct MediaFacts {
     qint64 duration_us = 0;
     int width = 0;            // first video (or picture) stream; 0 when none
     int height = 0;
+    QString artist;           // the file's tags, where it has them
+    QString title;
 };
 
 // Opens `path` as a plain local file (never a URL, never a playlist that names other files).

@@ -21,6 +21,9 @@ const QString kColor = QStringLiteral("Color");
 const QString kFavorites = QStringLiteral("FAVORITES");
 const QString kWall = QStringLiteral("Wall");
 const QString kRemote = QStringLiteral("Remote");
+const QString kNowPlaying = QStringLiteral("NowPlaying");
+const QString kIcecast = QStringLiteral("Icecast");
+const QString kMidi = QStringLiteral("Midi");
 
 // The values the program can work with. A number outside its range (a hand-edited file, a
 // file from another program, a damaged one) would otherwise reach the players and the
@@ -302,6 +305,24 @@ AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<
     s.httpPort = r.number(kRemote, QStringLiteral("http_port"), s.httpPort, kPort);
     s.remoteBind = r.text(kRemote, QStringLiteral("bind"), s.remoteBind).trimmed();
     s.remoteToken = r.text(kRemote, QStringLiteral("token"), QString());
+
+    s.nowPlayingFile = r.text(kNowPlaying, QStringLiteral("file"), QString()).trimmed();
+    s.nowPlayingTemplate = r.text(kNowPlaying, QStringLiteral("template"), QString());
+    s.nowPlayingJingles = r.text(kNowPlaying, QStringLiteral("jingles"), QStringLiteral("0")) == QStringLiteral("1");
+    s.icecastHost = r.text(kIcecast, QStringLiteral("host"), QString()).trimmed();
+    s.icecastPort = r.number(kIcecast, QStringLiteral("port"), s.icecastPort, kPort);
+    s.icecastMount = r.text(kIcecast, QStringLiteral("mount"), QString()).trimmed();
+    s.icecastUser = r.text(kIcecast, QStringLiteral("user"), s.icecastUser);
+    s.icecastPassword = r.text(kIcecast, QStringLiteral("password"), QString());
+    s.midiInput = r.text(kMidi, QStringLiteral("input"), QString()).trimmed();
+    s.midiOutput = r.text(kMidi, QStringLiteral("output"), QString()).trimmed();
+    s.midiApi = r.text(kMidi, QStringLiteral("api"), s.midiApi).trimmed();
+    for (int n = 1; n <= kMaxMidiBindings; ++n) {
+        const QString line = r.text(kMidi, QStringLiteral("map%1").arg(n), QString()).trimmed();
+        if (line.isEmpty())
+            break;
+        s.midiMap << line;
+    }
     return s;
 }
 

@@ -19,6 +19,9 @@ struct AgcSettingValues {
     float delay = 0.50f; // seconds
 };
 
+// MIDI bindings the settings hold at most (map1 .. map256).
+inline constexpr int kMaxMidiBindings = 256;
+
 // Value of the system colour clBtnFace as the settings store it.
 inline constexpr int kClBtnFace = -16777201;
 
@@ -55,6 +58,20 @@ struct AppSettings {
     int httpPort = 8765;
     QString remoteBind = QStringLiteral("127.0.0.1"); // any other address needs the token
     QString remoteToken;
+    // [NowPlaying] what goes on air, written to a file (empty: none) from a template
+    QString nowPlayingFile;
+    QString nowPlayingTemplate;                    // empty: "{artist} - {title}"
+    bool nowPlayingJingles = false;
+    // [Icecast] the web stream whose title follows what plays (no host: off)
+    QString icecastHost;
+    int icecastPort = 8000;
+    QString icecastMount;
+    QString icecastUser = QStringLiteral("source");
+    QString icecastPassword;
+    // [Midi] pads bound to actions ("note 1 36 cart/fire 5"); no input: MIDI off
+    QString midiInput, midiOutput;
+    QString midiApi = QStringLiteral("alsa");
+    QStringList midiMap; // map1, map2, ... in order
     // [Language]
     QString language;
     // [Files]

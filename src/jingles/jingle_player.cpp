@@ -88,6 +88,8 @@ void JinglePlayer::play_canal3()
     if (result != QStringLiteral("0")) {
         dialogs_.message(QStringLiteral("E5188- ") + result + file3);
         playing = 0;
+    } else if (wentOnAir) {
+        wentOnAir(playing);
     }
 }
 

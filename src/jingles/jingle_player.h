@@ -29,6 +29,7 @@ public:
 
     std::function<void(const QString &line)> writeLogLine; // the play log
     std::function<void(const QString &path)> cueFile;      // hand a file to the cue player
+    std::function<void(int n)> wentOnAir;                  // jingle n started
 
     int playing = 0;       // the jingle on channel 3; 0 if none
     QString file3;         // its full path

@@ -160,6 +160,8 @@ void Player::AudioOpenPlay(int indice)
         display.title = wall_.cart(indice).caption;
         if (showVideo)
             showVideo(path);
+        if (wentOnAir)
+            wentOnAir(*this, path);
         emit changed();
         return;
     }
@@ -291,7 +293,8 @@ QString Player::AudioPlay()
 
     // The play time goes into the log prefix once; a repeated item is marked " L ".
     QString prefix = QString::fromStdString(inicio());
-    if (prefix.endsWith(QStringLiteral(" - ")))
+    const bool firstStart = prefix.endsWith(QStringLiteral(" - "));
+    if (firstStart)
         prefix += clock_.now().toString(QStringLiteral("hh:mm:ss"));
     if (loop && !prefix.endsWith(QStringLiteral(" L ")))
         prefix += QStringLiteral(" L ");
@@ -304,6 +307,8 @@ QString Player::AudioPlay()
     wall_.calculando_timefinished[traits.n] = true;
     wall_.calculando_timefinished[3 - traits.n] = false;
     timer_.start();
+    if (firstStart && wentOnAir)
+        wentOnAir(*this, display.file);
     return QStringLiteral("0");
 }
 

@@ -67,6 +67,7 @@ public:
     std::function<void(const QString &path)> showVideo;    // the video window
     std::function<QString()> videoUnavailable;             // why videos cannot be shown now, or empty
     std::function<bool(const QString &path)> isVbrMp3;     // pre-scan VBR MP3s when pre-loading
+    std::function<void(Player &, const QString &path)> wentOnAir; // an item's first start, not a resume
 
     // Player fields.
     bool loop = false;

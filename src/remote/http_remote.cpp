@@ -4,6 +4,7 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -113,7 +114,8 @@ bool HttpRemote::handleRequest(const QHttpServerRequest &request, QTcpSocket *so
         return true;
     }
     const int page = QUrlQuery(request.url()).queryItemValue(QStringLiteral("page")).toInt();
-    const ParsedCommand parsed = parseHttpCommand(path, page);
+    const ParsedCommand parsed = path == QLatin1String("/api/command") ? parseJsonCommand(request.body())
+                                                                       : parseHttpCommand(path, page);
     if (!parsed.command) {
         answer(std::move(responder), parsed.error.startsWith(QLatin1String("Unknown")) ? Status::NotFound : Status::BadRequest,
                failure(parsed.error));
@@ -152,16 +154,44 @@ void HttpRemote::acceptWebSockets()
         }
         QWebSocket *s = ws.release();
         s->setParent(this);
-        // What clients send is not read: a flood costs nothing but the socket's own buffer.
+        // Commands come in as JSON, small and at a human's pace: anything larger is refused
+        // by the socket, and a flood gets refusals at a cost of nothing but parsing.
         s->setMaxAllowedIncomingMessageSize(4096);
         s->setMaxAllowedIncomingFrameSize(4096);
         sockets_ << s;
+        connect(s, &QWebSocket::textMessageReceived, this, [this, s](const QString &text) { command(s, text.toUtf8()); });
+        connect(s, &QWebSocket::binaryMessageReceived, this, [this, s](const QByteArray &bytes) { command(s, bytes); });
         connect(s, &QWebSocket::disconnected, this, [this, s] {
             sockets_.removeAll(s);
+            budgets_.remove(s);
             s->deleteLater();
         });
         s->sendTextMessage(QString::fromUtf8(stateJson ? stateJson() : QByteArray("{}")));
     }
+}
+
+void HttpRemote::command(QWebSocket *s, const QByteArray &json)
+{
+    // At most kMaxCommandsPerSecond a second per client; the rest are refused unread.
+    Budget &b = budgets_[s];
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - b.since >= 1000) {
+        b.since = now;
+        b.used = 0;
+    }
+    QJsonObject reply;
+    if (++b.used > kMaxCommandsPerSecond) {
+        reply = failure(QStringLiteral("Too many commands: at most %1 a second").arg(kMaxCommandsPerSecond));
+    } else {
+        const ParsedCommand parsed = parseJsonCommand(json);
+        const QString refusal = !parsed.command ? parsed.error
+                                : execute       ? execute(*parsed.command)
+                                                : QStringLiteral("Remote control is not wired");
+        reply = refusal.isEmpty() ? QJsonObject{{QStringLiteral("ok"), true}} : failure(refusal);
+    }
+    reply[QStringLiteral("reply")] = true; // told apart from the state pushed on the same socket
+    if (b.used <= kMaxCommandsPerSecond + 1) // one refusal per burst is enough
+        s->sendTextMessage(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
 }
 
 void HttpRemote::stateChanged()

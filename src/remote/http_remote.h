@@ -8,6 +8,7 @@
 #include "remote/remote_command.h"
 
 #include <QAbstractHttpServer>
+#include <QHash>
 #include <QList>
 
 #include <functional>
@@ -36,6 +37,8 @@ public:
 
     // Requests larger than this are refused unread.
     static constexpr qint64 kMaxBody = 16 * 1024;
+    // Commands a WebSocket client may send in a second.
+    static constexpr int kMaxCommandsPerSecond = 20;
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
@@ -45,12 +48,18 @@ private:
     bool authorised(const QHttpServerRequest &request) const;
     void acceptWebSockets();
     void pushState();
+    void command(QWebSocket *socket, const QByteArray &json);
 
     QByteArray token_;
     quint16 port_ = 0;
     RefusalLog refusals_;
     QTimer *push_ = nullptr;
     QList<QWebSocket *> sockets_;
+    struct Budget {
+        qint64 since = 0;
+        int used = 0;
+    };
+    QHash<QWebSocket *, Budget> budgets_;
 };
 
 } // namespace qv

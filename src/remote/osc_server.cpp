@@ -1,9 +1,10 @@
 #include "remote/osc_server.h"
 
+#include "remote/osc_codec.h"
+
 #include <QTimer>
 #include <QUdpSocket>
 
-#include <lo/lo.h>
 
 #include <memory>
 
@@ -14,11 +15,6 @@ namespace {
 constexpr int kMaxSubscribers = 16;
 constexpr int kPushIntervalMs = 100;
 constexpr qint64 kMaxDatagram = 8192; // far above any command; a bigger one is dropped unread
-
-struct MessageFree {
-    void operator()(lo_message m) const { lo_message_free(m); }
-};
-using Message = std::unique_ptr<std::remove_pointer_t<lo_message>, MessageFree>;
 
 } // namespace
 
@@ -68,14 +64,7 @@ quint16 OscServer::port() const
 
 QByteArray OscServer::encode(const QByteArray &address, const QList<QByteArray> &strings)
 {
-    Message m(lo_message_new());
-    for (const QByteArray &s : strings)
-        lo_message_add_string(m.get(), s.constData());
-    size_t size = 0;
-    void *data = lo_message_serialise(m.get(), address.constData(), nullptr, &size);
-    QByteArray out(static_cast<const char *>(data), qsizetype(size));
-    std::free(data);
-    return out;
+    return encodeOscMessage(address, strings);
 }
 
 void OscServer::readDatagrams()
@@ -95,33 +84,18 @@ void OscServer::readDatagrams()
 
 void OscServer::handle(const QByteArray &datagram, const QHostAddress &from, quint16 fromPort)
 {
-    if (datagram.startsWith("#bundle")) {
-        reply(from, fromPort, false, "#bundle", QStringLiteral("Bundles are not taken; send one message at a time"));
+    const OscMessageIn in = decodeOscMessage(datagram, token_);
+    const QByteArray &address = in.address;
+    if (!in.error.isEmpty()) {
+        reply(from, fromPort, false, address, in.error);
         return;
     }
-    QByteArray copy = datagram; // liblo reads from a writable buffer
-    int result = 0;
-    Message m(copy.isEmpty() ? nullptr : lo_message_deserialise(copy.data(), size_t(copy.size()), &result));
-    if (!m) {
-        reply(from, fromPort, false, QByteArray(), QStringLiteral("Not an OSC message"));
+    if (!in.authorised) {
+        refusals_.report = report;
+        refusals_.refused(from.toString(),
+                          QStringLiteral("OSC: a message from %1 without the access token was refused").arg(from.toString()));
+        reply(from, fromPort, false, address, QStringLiteral("Unauthorised: the access token is missing or wrong"));
         return;
-    }
-    const QByteArray address(lo_get_path(copy.data(), copy.size()));
-    const char *types = lo_message_get_types(m.get());
-    lo_arg **argv = lo_message_get_argv(m.get());
-    const int argc = lo_message_get_argc(m.get());
-
-    int first = 0;
-    if (!token_.isEmpty()) {
-        const bool given = argc > 0 && types[0] == LO_STRING && sameSecret(QByteArray(&argv[0]->s), token_);
-        if (!given) {
-            refusals_.report = report;
-            refusals_.refused(from.toString(), QStringLiteral("OSC: a message from %1 without the access token was refused")
-                                                   .arg(from.toString()));
-            reply(from, fromPort, false, address, QStringLiteral("Unauthorised: the access token is missing or wrong"));
-            return;
-        }
-        first = 1;
     }
 
     if (address == "/quelvora/state") {
@@ -140,26 +114,11 @@ void OscServer::handle(const QByteArray &datagram, const QHostAddress &from, qui
         reply(from, fromPort, true, address, QString());
         return;
     }
-
-    QList<int> numbers;
-    for (int i = first; i < argc; ++i) {
-        switch (types[i]) {
-        case LO_INT32: numbers << argv[i]->i; break;
-        case LO_INT64:
-            numbers << int(std::clamp<int64_t>(argv[i]->h, -1, 1 << 20));
-            break;
-        case LO_FLOAT:
-            // Faders and pads of many surfaces send floats: 1.0 is 1.
-            numbers << (argv[i]->f >= -1.0f && argv[i]->f <= float(1 << 20) ? int(argv[i]->f) : -1);
-            break;
-        case LO_TRUE: numbers << 1; break;
-        case LO_FALSE: numbers << 0; break;
-        default:
-            reply(from, fromPort, false, address, QStringLiteral("Arguments must be numbers"));
-            return;
-        }
+    if (!in.numbersError.isEmpty()) {
+        reply(from, fromPort, false, address, in.numbersError);
+        return;
     }
-    const ParsedCommand parsed = parseOscCommand(QString::fromUtf8(address), numbers);
+    const ParsedCommand parsed = parseOscCommand(QString::fromUtf8(address), in.numbers);
     if (!parsed.command) {
         reply(from, fromPort, false, address, parsed.error);
         return;

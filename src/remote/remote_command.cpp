@@ -1,8 +1,12 @@
 #include "remote/remote_command.h"
 
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 
 #include <array>
+#include <cmath>
 
 namespace qv {
 
@@ -121,6 +125,50 @@ ParsedCommand parseHttpCommand(const QString &path, int page)
         }
     }
     return refused(QStringLiteral("Unknown path %1").arg(path.left(200)));
+}
+
+ParsedCommand parseJsonCommand(const QByteArray &json)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        return refused(QStringLiteral("Not JSON: %1 at byte %2").arg(error.errorString()).arg(error.offset));
+    if (!doc.isObject())
+        return refused(QStringLiteral("A command is a JSON object with an \"action\""));
+    const QJsonObject o = doc.object();
+    const QJsonValue action = o.value(QStringLiteral("action"));
+    if (!action.isString() || action.toString().isEmpty() || action.toString().startsWith(u'/'))
+        return refused(QStringLiteral("A command needs an \"action\" such as \"cart/fire\""));
+    // Whole numbers only: 5.5 or 1e40 name no cart.
+    const auto whole = [&o](const char *key, int *out) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        const double d = v.toDouble();
+        if (!v.isDouble() || d < -1e6 || d > 1e6 || d != std::floor(d))
+            return false;
+        *out = int(d);
+        return true;
+    };
+    QList<int> args;
+    int number = 0;
+    if (o.contains(QLatin1String("n"))) {
+        if (!whole("n", &number))
+            return refused(QStringLiteral("\"n\" is not a whole number"));
+        args << number;
+        if (o.contains(QLatin1String("page"))) {
+            if (!whole("page", &number))
+                return refused(QStringLiteral("\"page\" is not a whole number"));
+            args << number;
+        }
+    } else if (o.contains(QLatin1String("page"))) {
+        return refused(QStringLiteral("\"page\" goes with a cart's \"n\""));
+    }
+    if (o.contains(QLatin1String("on"))) {
+        const QJsonValue on = o.value(QStringLiteral("on"));
+        if (!on.isBool())
+            return refused(QStringLiteral("\"on\" is true or false"));
+        args << (on.toBool() ? 1 : 0);
+    }
+    return parseOscCommand(QStringLiteral("/quelvora/") + action.toString().left(200), args);
 }
 
 } // namespace qv

@@ -45,6 +45,11 @@ ParsedCommand parseOscCommand(const QString &address, const QList<int> &args);
 // same OSC command.
 ParsedCommand parseHttpCommand(const QString &path, int page = 0);
 
+// A command as JSON, from a WebSocket client or POSTed to /api/command: the OSC address
+// without "/quelvora/" as "action", and its arguments by name:
+// {"action":"cart/fire","n":5,"page":2}, {"action":"auto","on":true}, {"action":"stopall"}.
+ParsedCommand parseJsonCommand(const QByteArray &json);
+
 // The addresses parseOscCommand takes, for the documentation and an error's hint.
 QStringList oscAddresses();
 

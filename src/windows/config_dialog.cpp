@@ -1,5 +1,7 @@
 #include "config_dialog.h"
 
+#include "windows/remote_settings_dialog.h"
+
 #include "controls/colour_button.h"
 #include "i18n/language_file.h"
 #include "i18n/named_text.h"
@@ -371,7 +373,28 @@ void TFM_config::build()
         grid->addWidget(sp_ending_soon_, 1, 1, Qt::AlignLeft);
         grid->addWidget(label(g, keyCaption, ed_stop_all_key_), 2, 0);
         grid->addWidget(ed_stop_all_key_, 2, 1);
-        tabOrder << ck_countdown_ << sp_ending_soon_ << ed_stop_all_key_;
+        remoteDialog_ = new RemoteSettingsDialog(this);
+        // The main window wires the model's hooks after this dialog is made: read them when used.
+        remoteDialog_->midiPorts = [this] { return model_.hooks.midiPorts ? model_.hooks.midiPorts() : QStringList(); };
+        remoteDialog_->learnMidi = [this](const QString &input, std::function<void(const QString &)> learned) {
+            return model_.hooks.learnMidi ? model_.hooks.learnMidi(input, std::move(learned))
+                                          : remoteDialog_->findChild<NamedText *>(QStringLiteral("tx_midi_unavailable"))->text();
+        };
+        remoteDialog_->cancelLearning = [this] {
+            if (model_.hooks.cancelMidiLearning)
+                model_.hooks.cancelMidiLearning();
+        };
+        auto *remote = new QPushButton(QStringLiteral("Remote control and now playing..."), g);
+        remote->setObjectName(QStringLiteral("bt_remote"));
+        remote->setAccessibleName(spoken(remote->text()));
+        remote->setAutoDefault(false);
+        connect(remote, &QPushButton::clicked, this, [this] {
+            remoteDialog_->render(remote_);
+            if (dialogs_.runModal(*remoteDialog_, this) == QDialog::Accepted)
+                remote_ = remoteDialog_->values();
+        });
+        grid->addWidget(remote, 3, 0, 1, 2);
+        tabOrder << ck_countdown_ << sp_ending_soon_ << ed_stop_all_key_ << remote;
         right->addWidget(g);
     }
     right->addStretch(1);
@@ -434,6 +457,7 @@ ConfigControls TFM_config::controls() const
     c.countdown = ck_countdown_->isChecked();
     c.endingSoonSeconds = sp_ending_soon_->value();
     c.stopAllKey = ed_stop_all_key_->keySequence().toString(QKeySequence::PortableText);
+    c.remote = remote_;
     return c;
 }
 
@@ -466,6 +490,7 @@ void TFM_config::render(const ConfigControls &c)
     ck_countdown_->setChecked(c.countdown);
     sp_ending_soon_->setValue(c.endingSoonSeconds);
     ed_stop_all_key_->setKeySequence(QKeySequence::fromString(c.stopAllKey, QKeySequence::PortableText));
+    remote_ = c.remote;
     renderPreview();
     renderOutputs();
 }

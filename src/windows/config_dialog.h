@@ -90,6 +90,8 @@ private:
     QCheckBox *ck_countdown_ = nullptr;
     QSpinBox *sp_ending_soon_ = nullptr;
     QKeySequenceEdit *ed_stop_all_key_ = nullptr;
+    class RemoteSettingsDialog *remoteDialog_ = nullptr;
+    RemoteControls remote_; // what the remote dialog holds until OK stores it
     QLabel *lb_cue_on_air_ = nullptr; // shown while the cue list names an on-air card
     QLabel *lb_outputs_ = nullptr;  // each playing output's buffer, latency and underruns
     QTimer *outputsTimer_ = nullptr;

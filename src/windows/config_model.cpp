@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/ini_file.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -14,6 +15,10 @@ namespace {
 const QString kConfig = QStringLiteral("Config");
 const QString kFiles = QStringLiteral("Files");
 const QString kWall = QStringLiteral("Wall");
+const QString kRemote = QStringLiteral("Remote");
+const QString kNowPlaying = QStringLiteral("NowPlaying");
+const QString kIcecast = QStringLiteral("Icecast");
+const QString kMidi = QStringLiteral("Midi");
 const QString kColor = QStringLiteral("Color");
 const QString kLanguage = QStringLiteral("Language");
 
@@ -124,7 +129,15 @@ ConfigControls ConfigModel::controlsFromSettings() const
     c.countdown = cfg_.cartCountdown;
     c.endingSoonSeconds = cfg_.endingSoonSeconds;
     c.stopAllKey = cfg_.stopAllKey;
+    c.remote = remoteFromSettings();
     return c;
+}
+
+RemoteControls ConfigModel::remoteFromSettings() const
+{
+    return {cfg_.osc,        cfg_.http,        cfg_.oscPort,           cfg_.httpPort,       cfg_.remoteBind,
+            cfg_.remoteToken, cfg_.nowPlayingFile, cfg_.nowPlayingTemplate, cfg_.nowPlayingJingles, cfg_.icecastHost,
+            cfg_.icecastMount, cfg_.icecastUser, cfg_.icecastPassword, cfg_.icecastPort, cfg_.midiInput, cfg_.midiMap};
 }
 
 void ConfigModel::ck_agcClick(bool on)
@@ -274,6 +287,49 @@ ConfigModel::OkResult ConfigModel::bt_okClick(const ConfigControls &c)
     if (hooks.wallSettingsChanged)
         hooks.wallSettingsChanged();
 
+    const RemoteControls &r = c.remote;
+    const bool remoteChanged = r != remoteFromSettings();
+    cfg_.osc = r.osc;
+    cfg_.oscPort = std::clamp(r.oscPort, 1, 65535);
+    cfg_.http = r.http;
+    cfg_.httpPort = std::clamp(r.httpPort, 1, 65535);
+    cfg_.remoteBind = r.bind.trimmed().isEmpty() ? QStringLiteral("127.0.0.1") : r.bind.trimmed();
+    cfg_.remoteToken = r.token;
+    cfg_.nowPlayingFile = r.nowPlayingFile.trimmed();
+    cfg_.nowPlayingTemplate = r.nowPlayingTemplate;
+    cfg_.nowPlayingJingles = r.nowPlayingJingles;
+    cfg_.icecastHost = r.icecastHost.trimmed();
+    cfg_.icecastPort = std::clamp(r.icecastPort, 1, 65535);
+    cfg_.icecastMount = r.icecastMount.trimmed();
+    cfg_.icecastUser = r.icecastUser.trimmed();
+    cfg_.icecastPassword = r.icecastPassword;
+    put(kRemote, QStringLiteral("osc"), onOff(cfg_.osc));
+    put(kRemote, QStringLiteral("osc_port"), QString::number(cfg_.oscPort));
+    put(kRemote, QStringLiteral("http"), onOff(cfg_.http));
+    put(kRemote, QStringLiteral("http_port"), QString::number(cfg_.httpPort));
+    put(kRemote, QStringLiteral("bind"), cfg_.remoteBind);
+    put(kRemote, QStringLiteral("token"), cfg_.remoteToken);
+    put(kNowPlaying, QStringLiteral("file"), cfg_.nowPlayingFile);
+    put(kNowPlaying, QStringLiteral("template"), cfg_.nowPlayingTemplate);
+    put(kNowPlaying, QStringLiteral("jingles"), onOff(cfg_.nowPlayingJingles));
+    put(kIcecast, QStringLiteral("host"), cfg_.icecastHost);
+    put(kIcecast, QStringLiteral("port"), QString::number(cfg_.icecastPort));
+    put(kIcecast, QStringLiteral("mount"), cfg_.icecastMount);
+    put(kIcecast, QStringLiteral("user"), cfg_.icecastUser);
+    put(kIcecast, QStringLiteral("password"), cfg_.icecastPassword);
+    cfg_.midiInput = r.midiInput.trimmed();
+    put(kMidi, QStringLiteral("input"), cfg_.midiInput);
+    // Bindings are numbered from 1 without gaps; a shorter list empties the numbers after it.
+    const int storedBindings = int(cfg_.midiMap.size());
+    cfg_.midiMap.clear();
+    for (const QString &line : r.midiMap)
+        if (!line.trimmed().isEmpty() && cfg_.midiMap.size() < kMaxMidiBindings)
+            cfg_.midiMap << line.simplified();
+    for (int n = 1; n <= std::max<int>(storedBindings, int(cfg_.midiMap.size())); ++n)
+        put(kMidi, QStringLiteral("map%1").arg(n), n <= cfg_.midiMap.size() ? cfg_.midiMap[n - 1] : QString());
+    if (remoteChanged && hooks.remoteSettingsChanged)
+        hooks.remoteSettingsChanged();
+
     // 13.
     cfg_.clock_fmt = onOff(c.ck_clock);
     put(kConfig, QStringLiteral("clock_fmt"), cfg_.clock_fmt);
@@ -291,6 +347,9 @@ ConfigModel::OkResult ConfigModel::bt_okClick(const ConfigControls &c)
         });
         if (!written)
             result.writeError = ini.errorString();
+        // The access token and the stream's password are for the owner's eyes only.
+        else if (!cfg_.remoteToken.isEmpty() || !cfg_.icecastPassword.isEmpty())
+            QFile::setPermissions(settingsFile_, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     // 15. Unreadable values keep the ones in use.

@@ -26,6 +26,21 @@ inline constexpr int kDeviceLists = 4;
 // The four time fields in order: mix, fade-in, fade-out, microphone fade.
 inline constexpr int kTimeFields = 4;
 
+// Remote control and now playing, edited in a dialog of their own inside the configuration.
+struct RemoteControls {
+    bool osc = false, http = false;
+    int oscPort = 9000, httpPort = 8765;
+    QString bind, token;
+    QString nowPlayingFile, nowPlayingTemplate;
+    bool nowPlayingJingles = false;
+    QString icecastHost, icecastMount, icecastUser, icecastPassword;
+    int icecastPort = 8000;
+    QString midiInput;
+    QStringList midiMap; // "note 1 36 cart/fire 5", one binding a line
+
+    bool operator==(const RemoteControls &) const = default;
+};
+
 // The state of every control of the dialog.
 struct ConfigControls {
     QStringList devices;                  // the same entries in all four lists
@@ -40,6 +55,7 @@ struct ConfigControls {
     bool countdown = true;      // a playing cart and jingle count down
     int endingSoonSeconds = 10; // 0: no ending-soon warning
     QString stopAllKey;         // portable key text ("Esc"); empty: no key
+    RemoteControls remote;
 
     bool operator==(const ConfigControls &) const = default;
 
@@ -61,6 +77,11 @@ struct ConfigHooks {
     std::function<void(bool on)> loggingSwitched;            // the "View Log" button
     std::function<void()> clockFormatChanged;                // clock_fmt changed in the settings
     std::function<void()> wallSettingsChanged;               // countdown, warning or stop-all key stored
+    std::function<void()> remoteSettingsChanged;             // remote control or now playing stored
+    std::function<QStringList()> midiPorts;                  // the MIDI input ports there are
+    // The next pad pressed on `input`, as "note 1 36"; returns why not, or empty while it waits.
+    std::function<QString(const QString &input, std::function<void(const QString &)> learned)> learnMidi;
+    std::function<void()> cancelMidiLearning;
     std::function<void(const AgcSettingValues &)> agcValuesRead;
     // One line per device of the four lists that plays now: its buffer, latency and underruns.
     std::function<QStringList()> outputStatus;
@@ -112,6 +133,8 @@ public:
     const QString &settingsFile() const { return settingsFile_; }
 
 private:
+    RemoteControls remoteFromSettings() const;
+
     AppSettings &cfg_;
     QString settingsFile_;
 };

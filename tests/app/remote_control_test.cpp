@@ -176,3 +176,25 @@ TEST_F(RemoteControl, ATapOnTheWebWallInABrowserStartsThePlayer)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RemoteControl, WhatGoesOnAirIsWrittenToTheNowPlayingFile)
+{
+    const QString file = dir.path() + "/now.txt";
+    const quint16 port = startWithCart(4, "osc=1\nosc_port=PORT\n[NowPlaying]\nfile=" + file.toUtf8() +
+                                              "\ntemplate={caption} ({duration}) on {channel}\n");
+    QUdpSocket client;
+    ASSERT_TRUE(client.bind(QHostAddress::LocalHost, 0));
+    client.writeDatagram(qv::test::oscMessage("/quelvora/cart/fire", {4}), QHostAddress::LocalHost, port);
+    const auto contents = [&file] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !contents().isEmpty(); }, 5000));
+    // The caption as the cart shows it (an untagged file is named by its caption).
+    EXPECT_EQ(contents(), QString(form->wall().cart(4).caption).trimmed() + " (0:05) on 1\n");
+    dialogs.answers = {true};
+}
+
+} // namespace

@@ -4,21 +4,22 @@
 #   script    script files: parse, write, parse again gives the same table
 #   settings  the settings file: a change keeps every neighbouring key as it was
 #   tags      MP3 tags and the VBR header, as carts and players read them
-# Usage: bash tests/fuzz/run-fuzz.sh <builddir> <script|settings|tags|all> [seconds per fuzzer]
+#   remote    OSC datagrams, JSON commands and HTTP paths, as the remote control reads them
+# Usage: bash tests/fuzz/run-fuzz.sh <builddir> <script|settings|tags|remote|all> [seconds per fuzzer]
 # Findings land in <builddir>/fuzz-data/artifacts-<name>/ with the fuzzer's log (fuzz-0.log).
 # The machine is shared: one fuzzer at a time, one job, one worker.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 src="$(cd "$here/../../src" && pwd)"
-build="$(cd "${1:?usage: run-fuzz.sh <builddir> <script|settings|tags|all> [seconds]}" && pwd)"
-which="${2:?usage: run-fuzz.sh <builddir> <script|settings|tags|all> [seconds]}"
+build="$(cd "${1:?usage: run-fuzz.sh <builddir> <script|settings|tags|remote|all> [seconds]}" && pwd)"
+which="${2:?usage: run-fuzz.sh <builddir> <script|settings|tags|remote|all> [seconds]}"
 seconds="${3:-600}"
 out="$build/fuzz-data"
 mkdir -p "$out/obj"
 
-base=(-std=c++20 -O1 -g -fPIC -fno-omit-frame-pointer -I"$src" $(pkg-config --cflags Qt6Core taglib))
+base=(-std=c++20 -O1 -g -fPIC -fno-omit-frame-pointer -I"$src" $(pkg-config --cflags Qt6Core taglib liblo))
 san=(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
-libs=($(pkg-config --libs Qt6Core taglib))
+libs=($(pkg-config --libs Qt6Core taglib liblo))
 
 compile() { # source file -> object
   local obj="$out/obj/$(echo "$1" | tr / _).o"
@@ -39,6 +40,7 @@ build_one() {
     settings) link settings_fuzzer settings_fuzzer.cpp core/ini_file.cpp "${core[@]}" ;;
     tags) link tag_reader_fuzzer tag_reader_fuzzer.cpp audio/tags/id3v1_fields.cpp audio/tags/mp3_file_info.cpp \
             audio/tags/vbr_header.cpp audio/tags/tag_services.cpp "${core[@]}" ;;
+    remote) link remote_fuzzer remote_fuzzer.cpp remote/osc_codec.cpp remote/remote_command.cpp remote/access_token.cpp ;;
   esac
 }
 
@@ -48,6 +50,7 @@ run_one() {
   case "$name" in
     script) cp -n "$here"/seeds/script/* "$corpus"/ ;;
     settings) cp -n "$here"/seeds/settings/* "$corpus"/ ;;
+    remote) cp -n "$here"/seeds/remote/* "$corpus"/ ;;
     tags)
       cp -n "$here"/seeds/tags/* "$corpus"/
       samples="$here/../../../shared/testdata/audio"
@@ -58,6 +61,7 @@ run_one() {
   local binary
   case "$name" in
     script) binary=script_file_fuzzer ;; settings) binary=settings_fuzzer ;; tags) binary=tag_reader_fuzzer ;;
+    remote) binary=remote_fuzzer ;;
   esac
   # With -jobs the fuzzer's own output goes to fuzz-<job>.log in the working folder.
   (cd "$out/artifacts-$name" &&
@@ -67,8 +71,8 @@ run_one() {
 }
 
 case "$which" in
-  all) for f in script settings tags; do build_one "$f"; done
-       for f in script settings tags; do run_one "$f"; done ;;
-  script|settings|tags) build_one "$which"; run_one "$which" ;;
+  all) for f in script settings tags remote; do build_one "$f"; done
+       for f in script settings tags remote; do run_one "$f"; done ;;
+  script|settings|tags|remote) build_one "$which"; run_one "$which" ;;
   *) echo "unknown fuzzer: $which" >&2; exit 2 ;;
 esac

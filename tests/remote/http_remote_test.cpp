@@ -84,6 +84,12 @@ TEST_F(Http, ActionsAreDoneTheStateIsReadAndTheWallIsServed)
         EXPECT_EQ(done[0], c.expected) << c.path.toStdString();
     }
     EXPECT_EQ(send("POST", "/api/carts/3/cue").status, 409) << "refused by the program: said, not done";
+    done.clear();
+    EXPECT_EQ(send("POST", "/api/command", R"({"action":"cart/fire","n":7,"page":2})").status, 200);
+    EXPECT_EQ(send("POST", "/api/command", R"({"action":"cart/fire","n":77})").status, 400);
+    EXPECT_EQ(send("POST", "/api/command", "not json").status, 400);
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0], (RemoteCommand{RemoteAction::FireCart, 7, 2, false}));
 
     const Reply state = send("GET", "/api/state");
     EXPECT_EQ(state.status, 200);
@@ -166,10 +172,28 @@ TEST_F(Http, TheWebSocketGetsTheStateAtOnceAndThenOncePerBurstOfChanges)
     QTest::qWait(300);
     EXPECT_EQ(got.size(), 2) << "twenty changes in a burst are one message";
 
-    // A flood from the client is not read and costs the program nothing.
+    // Commands on the socket are answered there, told apart from the state by "reply".
+    got.clear();
+    ws.sendTextMessage(R"({"action":"jingle/fire","n":3})");
+    ws.sendTextMessage(R"({"action":"jingle/fire","n":30})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.size() == 2; }, 3000));
+    EXPECT_EQ(QJsonDocument::fromJson(got[0].toUtf8()).object(), (QJsonObject{{"ok", true}, {"reply", true}}));
+    EXPECT_FALSE(QJsonDocument::fromJson(got[1].toUtf8()).object()["ok"].toBool());
+    ASSERT_EQ(done.size(), 1);
+    EXPECT_EQ(done[0], (RemoteCommand{RemoteAction::FireJingle, 3, 0, false}));
+
+    // A flood gets at most its budget obeyed and one refusal a second; oversized messages are
+    // dropped by the socket; the program goes on answering.
+    QTest::qWait(1100);
+    got.clear();
+    done.clear();
     for (int i = 0; i < 2000; ++i)
-        ws.sendTextMessage(QString(100, 'x'));
-    QTest::qWait(200);
+        ws.sendTextMessage(R"({"action":"stopall"})");
+    ws.sendTextMessage(QString(10000, 'x'));
+    QTest::qWait(500);
+    EXPECT_LE(done.size(), 2 * HttpRemote::kMaxCommandsPerSecond);
+    EXPECT_GE(done.size(), HttpRemote::kMaxCommandsPerSecond);
+    EXPECT_LE(got.size(), 2 * (HttpRemote::kMaxCommandsPerSecond + 1));
     EXPECT_EQ(send("POST", "/api/stopall").status, 200);
 }
 

@@ -48,5 +48,41 @@ TEST(RemoteCommand, OscAddressesTakeTheirNumbersAndRefuseTheRest)
     }
 }
 
+// JSON commands are the OSC commands by name; anything else is refused with a reason.
+TEST(RemoteCommand, JsonCommandsNameTheirArgumentsAndRefuseTheRest)
+{
+    using A = RemoteAction;
+    const struct Case {
+        const char *json;
+        std::optional<RemoteCommand> expected;
+    } cases[] = {
+        {R"({"action":"cart/fire","n":5})", RemoteCommand{A::FireCart, 5, 0, false}},
+        {R"({"action":"cart/fire","n":24,"page":6,"id":"abc"})", RemoteCommand{A::FireCart, 24, 6, false}},
+        {R"({"action":"auto","on":true})", RemoteCommand{A::SetAuto, 0, 0, true}},
+        {R"({"action":"mic","on":false})", RemoteCommand{A::SetMic, 0, 0, false}},
+        {R"({"action":"stopall"})", RemoteCommand{A::StopAll, 0, 0, false}},
+        {R"({"action":"player/stop","n":2.0})", RemoteCommand{A::StopPlayer, 2, 0, false}},
+        {R"({"action":"cart/fire","n":5.5})", std::nullopt},
+        {R"({"action":"cart/fire","n":1e40})", std::nullopt},
+        {R"({"action":"cart/fire","n":-1e40})", std::nullopt},
+        {R"({"action":"cart/fire","n":"5"})", std::nullopt},
+        {R"({"action":"cart/fire","page":2})", std::nullopt},
+        {R"({"action":"cart/fire","n":25})", std::nullopt},
+        {R"({"action":"auto","on":1})", std::nullopt},
+        {R"({"action":"/quelvora/stopall"})", std::nullopt},
+        {R"({"action":"../stopall"})", std::nullopt},
+        {R"({"n":5})", std::nullopt},
+        {R"([{"action":"stopall"}])", std::nullopt},
+        {R"({"action":"stopall")", std::nullopt},
+        {"", std::nullopt},
+        {"\xff\xfe{}", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const ParsedCommand p = parseJsonCommand(QByteArray(c.json));
+        EXPECT_EQ(p.command, c.expected) << c.json;
+        EXPECT_EQ(p.error.isEmpty(), c.expected.has_value()) << c.json << ": " << p.error.toStdString();
+    }
+}
+
 } // namespace
 } // namespace qv

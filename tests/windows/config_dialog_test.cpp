@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QLabel>
+#include <QListWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,6 +100,70 @@ TEST_F(ConfigDialogTest, ShowsTheSettingsAndOkStoresWhatTheOperatorChanged)
     EXPECT_EQ(setting("Config", "timefadein"), "250");
     EXPECT_EQ(setting("Config", "serial_port"), "/dev/ttyUSB0");
     EXPECT_EQ(cfg.canal3, 0);
+}
+
+// The remote control's own dialog: what the operator types and the pad learned reach the
+// settings through the configuration's OK, its every control is named, and the secrets
+// are never shown.
+TEST_F(ConfigDialogTest, TheRemoteDialogLearnsAPadAndOkStoresItWithTheRest)
+{
+    std::function<void(const QString &)> pressPad;
+    QString learningOn;
+    w->model().hooks.midiPorts = [] { return QStringList{"Midi Through:0", "nanoPAD2:0"}; };
+    w->model().hooks.learnMidi = [&](const QString &input, std::function<void(const QString &)> learned) {
+        learningOn = input;
+        pressPad = std::move(learned);
+        return QString();
+    };
+    dialogs.onModal = [&](QDialog &d) {
+        EXPECT_EQ(d.objectName(), "dlg_remote");
+        for (QWidget *c : d.findChildren<QWidget *>()) {
+            if (c->focusPolicy() != Qt::NoFocus && !c->objectName().startsWith("qt_") && c->isVisibleTo(&d) &&
+                !c->inherits("QComboBoxPrivateContainer")) {
+                EXPECT_FALSE(c->accessibleName().isEmpty()) << c->metaObject()->className() << " " << c->objectName().toStdString();
+            }
+        }
+        auto *token = d.findChild<QLineEdit *>("ed_token");
+        EXPECT_EQ(token->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(d.findChild<QLineEdit *>("ed_ice_password")->echoMode(), QLineEdit::Password);
+        d.findChild<QCheckBox *>("ck_http")->setChecked(true);
+        token->setText("s3cret");
+        d.findChild<QLineEdit *>("ed_np_file")->setText(dir.path() + "/now.txt");
+        d.findChild<QLineEdit *>("ed_ice_host")->setText("127.0.0.1");
+        d.findChild<QLineEdit *>("ed_ice_mount")->setText("/live");
+        auto *input = d.findChild<QComboBox *>("cb_midi_input");
+        EXPECT_EQ(input->count(), 2);
+        input->setCurrentText("nanoPAD2");
+        auto *learn = d.findChild<QPushButton *>("bt_midi_learn");
+        auto *status = d.findChild<QLabel *>("lb_midi_status");
+        learn->click();
+        EXPECT_FALSE(pressPad) << "no action typed: nothing to learn for";
+        EXPECT_TRUE(status->text().contains("action first")) << status->text().toStdString();
+        d.findChild<QLineEdit *>("ed_midi_action")->setText(" cart/fire  7 ");
+        learn->click();
+        EXPECT_EQ(learningOn, "nanoPAD2");
+        if (pressPad)
+            pressPad("note 10 36");
+        // The same pad learned again takes the new action.
+        d.findChild<QLineEdit *>("ed_midi_action")->setText("stopall");
+        learn->click();
+        if (pressPad)
+            pressPad("note 10 36");
+        EXPECT_EQ(d.findChild<QListWidget *>("lw_midi_map")->count(), 1);
+        EXPECT_TRUE(status->text().contains("note 10 36 stopall")) << status->text().toStdString();
+        return int(QDialog::Accepted);
+    };
+    w->show();
+    child<QPushButton>("bt_remote")->click();
+    child<qv::ColourButton>("bt_ok")->click();
+    EXPECT_EQ(setting("Remote", "http"), "1");
+    EXPECT_EQ(setting("Remote", "token"), "s3cret");
+    EXPECT_EQ(setting("NowPlaying", "file"), dir.path() + "/now.txt");
+    EXPECT_EQ(setting("Icecast", "mount"), "/live");
+    EXPECT_EQ(setting("Midi", "input"), "nanoPAD2");
+    EXPECT_EQ(setting("Midi", "map1"), "note 10 36 stopall");
+    EXPECT_EQ(setting("Midi", "map2"), "<missing>");
+    EXPECT_TRUE(cfg.http);
 }
 
 // A first start puts every list on the default card: a cue heard on air is said beside it.
@@ -272,7 +337,7 @@ TEST_F(ConfigDialogTest, EveryControlIsNamedForScreenReadersAndTheWindowKeepsIts
                                   "ed_pastascripts", "bt_local_scripts", "ck_letras", "ck_function", "ck_serial",
                                   "ed_serial_port", "ck_agc", "ck_stopblank", "ck_tag", "ck_clock", "bt_corfonte",
                                   "bt_corfundo", "ed_pasta_time", "bt_pasta_time", "ck_countdown", "sp_ending_soon",
-                                  "ed_stop_all_key", "bt_ok", "bt_cancel"};
+                                  "ed_stop_all_key", "bt_remote", "bt_ok", "bt_cancel"};
     EXPECT_EQ(order.join(' ').toStdString(), expected.join(' ').toStdString());
 }
 

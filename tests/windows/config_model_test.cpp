@@ -37,6 +37,10 @@ protected:
                "[Color]\r\ncolor_cart=12345\r\ncolor_font=16777215\r\n\r\n"
                "[Language]\r\nLanguage=/opt/quelvora/portugues.lng\r\n\r\n"
                "[Wall]\r\ncountdown=0\r\nending_soon_s=5\r\nstop_all_key=Ctrl+Space\r\n\r\n"
+               "[Remote]\r\nosc=1\r\nosc_port=9100\r\nhttp=0\r\nhttp_port=8765\r\nbind=127.0.0.1\r\ntoken=\r\n\r\n"
+               "[NowPlaying]\r\nfile=/srv/now.txt\r\ntemplate={title}\r\njingles=0\r\n\r\n"
+               "[Icecast]\r\nhost=\r\nport=8000\r\nmount=\r\nuser=source\r\npassword=\r\n\r\n"
+               "[Midi]\r\ninput=\r\n\r\n"
                "[AGC]\r\nTarget=0,5\r\n";
     }
 
@@ -105,6 +109,51 @@ TEST_F(ConfigModelTest, TheServerBufferIsStoredAndReadBack)
     writeSettings("[Config]\r\nserver_buffer_ms=5000\r\n");
     load();
     EXPECT_EQ(cfg.server_buffer_ms, qv::kDefaultServerBufferMs);
+}
+
+// Remote control and now playing: stored by OK and read back; the listeners are restarted only
+// when something of theirs changed; a file holding a secret is the owner's alone.
+TEST_F(ConfigModelTest, RemoteSettingsAreStoredAndASecretKeepsTheFileToItsOwner)
+{
+    load();
+    qv::ConfigModel model(cfg, paths.settingsFile());
+    int restarts = 0;
+    model.hooks.remoteSettingsChanged = [&restarts] { ++restarts; };
+    qv::ConfigControls shown = model.controlsFromSettings();
+    EXPECT_EQ(shown.remote.oscPort, 9000);
+    EXPECT_EQ(shown.remote.httpPort, 8765);
+    EXPECT_EQ(shown.remote.bind, "127.0.0.1");
+    model.bt_okClick(shown);
+    EXPECT_EQ(restarts, 0);
+    EXPECT_NE(QFile::permissions(paths.settingsFile()) & QFile::ReadOther, 0) << "no secret: left as it was";
+
+    shown.remote.http = true;
+    shown.remote.httpPort = 8800;
+    shown.remote.bind = "  ";
+    shown.remote.token = "tok en";
+    shown.remote.nowPlayingFile = " /srv/now.txt ";
+    shown.remote.nowPlayingTemplate = "{caption} ({duration})";
+    shown.remote.nowPlayingJingles = true;
+    shown.remote.icecastHost = "stream.example";
+    shown.remote.icecastPort = 8443;
+    shown.remote.icecastMount = "/live";
+    shown.remote.icecastPassword = "p=w;#";
+    model.bt_okClick(shown);
+    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(QFile::permissions(paths.settingsFile()) & (QFile::ReadGroup | QFile::ReadOther), 0);
+    load();
+    EXPECT_TRUE(cfg.http);
+    EXPECT_EQ(cfg.httpPort, 8800);
+    EXPECT_EQ(cfg.remoteBind, "127.0.0.1") << "an empty address is the loopback";
+    EXPECT_EQ(cfg.remoteToken, "tok en");
+    EXPECT_EQ(cfg.nowPlayingFile, "/srv/now.txt");
+    EXPECT_EQ(cfg.nowPlayingTemplate, "{caption} ({duration})");
+    EXPECT_TRUE(cfg.nowPlayingJingles);
+    EXPECT_EQ(cfg.icecastHost, "stream.example");
+    EXPECT_EQ(cfg.icecastPort, 8443);
+    EXPECT_EQ(cfg.icecastMount, "/live");
+    EXPECT_EQ(cfg.icecastUser, "source");
+    EXPECT_EQ(cfg.icecastPassword, "p=w;#");
 }
 
 TEST_F(ConfigModelTest, FirstRunOkStoresTheDefaultsAndTheFirstRunIsOver)
