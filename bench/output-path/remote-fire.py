@@ -119,14 +119,12 @@ def main():
         time.sleep(3)
         subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env)
         x = XTest(":94")
-        # The arrow keys put the pointer on a cart: right to cart 2, left back to cart 1.
-        x.key(0xff53)
-        time.sleep(0.3)
-        x.key(0xff51)
-        time.sleep(0.3)
-        loc = dict(kv.split(":") for kv in subprocess.run(["xdotool", "getmouselocation"], env=env, capture_output=True,
-                                                             text=True).stdout.split()[:2])
-        cart1 = (int(loc["x"]), int(loc["y"]))
+        # Cart 1 of the wall on a 1600x1000 screen, from a screenshot of this layout (the
+        # mouse rounds say "nothing heard" if the layout moves it elsewhere).
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", window], env=env, capture_output=True,
+                                  text=True).stdout
+        left, top = (int(v) for v in geometry.split("Position: ")[1].split()[0].split(","))
+        cart1 = (left + 172, top + 228)
         udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         ways = {
             "mouse": lambda: (x.move(*cart1), x.click()),
