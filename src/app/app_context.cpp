@@ -57,6 +57,7 @@ void createSecondaryWindows(AppContext &ctx, const CueAudio &cue, TagServices *t
     ctx.videoPlayer = ctx.makeVideoPlayer ? ctx.makeVideoPlayer() : std::make_unique<MpvVideoPlayer>();
     ctx.Tela = std::make_unique<TTela>(ctx.videoPlayer.get());
     ctx.fm_report = std::make_unique<Tfm_report>(logsFolder, ctx.clock, ctx.dialogs, nullptr, cue.mainWindow);
+    ctx.fm_report->setDatabase([&cfg = cue.cfg] { return cfg.dbConninfo; });
     ctx.fm_log->onSpinReport = [report = ctx.fm_report.get()] {
         report->show();
         report->raise();

@@ -1,6 +1,8 @@
 #include "main_form.h"
 
 #include "remote/midi_remote.h"
+#include "i18n/named_text.h"
+#include "log/pg_link.h"
 
 #include "analysis/file_checker.h"
 
@@ -91,6 +93,19 @@ void TMainForm::createSubsystems()
     wall_->stillPlayingText = [this](int cart) {
         return ctx_.fm_msg ? ctx_.fm_msg->cartStillPlaying(cart) : QString::number(cart);
     };
+    wall_->changedOnDiskTexts = [this] {
+        ChangedOnDiskTexts t;
+        auto take = [this](const char *name, QString &into) {
+            const QString s = ctx_.fm_msg ? ctx_.fm_msg->text(QString::fromLatin1(name)) : QString();
+            if (!s.isEmpty())
+                into = s;
+        };
+        take("msgChangedOnDisk", t.question);
+        take("msgOverwrite", t.overwrite);
+        take("msgReload", t.reload);
+        take("msgExitCancel", t.cancel);
+        return t;
+    };
     ticker1_ = std::make_unique<QtTicker>(*Timer1);
     ticker2_ = std::make_unique<QtTicker>(*Timer2);
     tickerGuard_ = std::make_unique<QtTicker>(*Timer_duploclick);
@@ -123,6 +138,10 @@ void TMainForm::createSubsystems()
             ctx_.form_video->close();
     };
     playLog_ = std::make_unique<PlayLog>(ctx_.clock, ctx_.dialogs, [this] { return cfg.logs; });
+    playLog_->alsoTo = [this](const QString &line, const QDateTime &when) {
+        if (playLogDb_)
+            playLogDb_->add(line, when);
+    };
     for (Player *p : {player1_.get(), player2_.get()})
         p->writeLogLine = [this](const QString &line) { playLog_->grava_log(line); };
     sequencer_ = std::make_unique<Sequencer>(*wall_, *player1_, *player2_, *engine_, cfg, shared_, ctx_.dialogs, this);
@@ -183,6 +202,7 @@ void TMainForm::createJinglePad()
                                                    ctx_.clock, *tickerJingle_, this);
     jingleSet_->playingIndex = [this] { return jinglePlayer_->playing; };
     jingleSet_->stillPlayingText = wall_->stillPlayingText;
+    jingleSet_->changedOnDiskTexts = wall_->changedOnDiskTexts;
     jingleSet_->checkFile = wall_->checkFile;
     jinglePlayer_->writeLogLine = [this](const QString &line) { playLog_->grava_log(line); };
     jinglePlayer_->cueFile = wall_->cueFile;
@@ -475,6 +495,7 @@ void TMainForm::FormShow()
     // 8. Logging on: the log button works and the run's start goes into the day's log.
     if (auto *log = findChild<QWidget *>(QStringLiteral("bt_log")))
         log->setEnabled(cfg.rec_log == QStringLiteral("1"));
+    startPlayLogDatabase();
     if (cfg.rec_log == QStringLiteral("1"))
         playLog_->writeStartLines();
 
@@ -629,6 +650,63 @@ void TMainForm::FormDestroy()
     // 7.
     if (cfg.rec_log == QStringLiteral("1"))
         playLog_->writeEndLine();
+    // The show is over: the last lines get a moment to reach the database; what does not
+    // stays in the spool for the next start.
+    if (playLogDb_)
+        playLogDb_->stop(2000);
+}
+
+void TMainForm::startPlayLogDatabase()
+{
+    if (playLogDb_ || cfg.dbConninfo.isEmpty())
+        return;
+    PlayLogDatabaseConfig c;
+    c.conninfo = cfg.dbConninfo;
+    c.studio = cfg.studio;
+    c.spoolFolder = ctx_.paths.settingsFolder + QStringLiteral("playlog-spool/");
+    auto db = std::make_unique<PlayLogDatabase>(c);
+    QString error;
+    if (!db->start(&error)) {
+        // The day files go on as ever; the top bar says why the database gets nothing.
+        if (databaseMarker_) {
+            databaseMarker_->setText(QStringLiteral("DB: ") + error);
+            databaseMarker_->setVisible(true);
+        }
+        return;
+    }
+    playLogDb_ = std::move(db);
+    if (Timer_database)
+        Timer_database->start();
+    showDatabaseState();
+}
+
+void TMainForm::showDatabaseState()
+{
+    if (!databaseMarker_ || !playLogDb_)
+        return;
+    auto text = [this](const char *name) {
+        const auto *t = findChild<NamedText *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+        return t ? t->text() : QString();
+    };
+    const PlayLogSenderStatus st = playLogDb_->status();
+    QString shown;
+    if (st.connected && st.waiting == 0)
+        shown = text("tx_db_connected");
+    else if (st.connected)
+        shown = text("tx_db_sending").arg(st.waiting);
+    else
+        shown = text("tx_db_down").arg(st.waiting);
+    databaseMarker_->setText(shown);
+    databaseMarker_->setProperty("good", st.connected);
+    databaseMarker_->setStyleSheet(st.connected
+                                       ? QStringLiteral("color: #a0f0a0; padding: 2px 6px;")
+                                       : QStringLiteral("background: #b06000; color: white; font-weight: bold; padding: 2px 8px; border-radius: 3px;"));
+    // The reason goes to the tooltip only (no box during a show), without any password.
+    databaseMarker_->setToolTip(st.lastError.isEmpty()
+                                    ? conninfoForDisplay(cfg.dbConninfo) + QStringLiteral("\n") + cfg.studio
+                                    : st.lastError);
+    databaseMarker_->setAccessibleName(shown);
+    databaseMarker_->setVisible(true);
 }
 
 void TMainForm::bt_configClick()

@@ -18,6 +18,7 @@
 #include "players/stop_all.h"
 #include "remote/remote_command.h"
 #include "log/play_log.h"
+#include "log/play_log_database.h"
 #include "jingles/jingle_loading.h"
 #include "clock/clock_display.h"
 #include "clock/time_announcer.h"
@@ -106,6 +107,11 @@ public:
     TagServices &tags() { return tags_; }
     Sequencer &sequencer() { return *sequencer_; }
     PlayLog &playLog() { return *playLog_; }
+    PlayLogDatabase *playLogDatabase() { return playLogDb_.get(); }
+    // Opens the spool and starts sending when a database is configured.
+    void startPlayLogDatabase();
+    // The top bar's word on the database: connected, or how many lines wait.
+    void showDatabaseState();
     FileBrowser &browser() { return *browser_; }
     CartLoader &loader() { return *loader_; }
     class BrowserPanel *browserPanel() { return browserPanel_; }
@@ -200,6 +206,10 @@ private:
     std::unique_ptr<Player> player1_, player2_;
     std::unique_ptr<CartFiring> firing_;
     std::unique_ptr<PlayLog> playLog_;
+    // The play log's copy in the station's database; null when none is configured.
+    std::unique_ptr<PlayLogDatabase> playLogDb_;
+    QLabel *databaseMarker_ = nullptr;
+    QTimer *Timer_database = nullptr;
     std::unique_ptr<Sequencer> sequencer_;
     std::unique_ptr<StopAll> stopAll_;
     class OscServer *osc_ = nullptr;

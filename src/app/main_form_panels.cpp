@@ -2,6 +2,8 @@
 // design sizes are fixed here so the layout rules and the language files can find them.
 #include "main_form.h"
 
+#include "i18n/named_text.h"
+
 #include "analysis/file_checker.h"
 
 #include "app/tool_overflow.h"
@@ -25,6 +27,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -111,6 +114,21 @@ void TMainForm::buildTopBar(TOrv_GridPanelGradiente *bar)
         "background: #d01010; color: white; font-weight: bold; padding: 2px 8px; border-radius: 3px;"));
     outputMarker_->setVisible(false);
     row->addWidget(outputMarker_);
+    // The station database's state while one is configured: connected, or lines waiting.
+    databaseMarker_ = new QLabel(bar);
+    databaseMarker_->setObjectName(QStringLiteral("lbl_database"));
+    databaseMarker_->setVisible(false);
+    row->addWidget(databaseMarker_);
+    for (const auto &[name, text] : {std::pair{"tx_db_connected", QStringLiteral("DB connected")},
+                                     std::pair{"tx_db_sending", QStringLiteral("DB: %1 lines waiting")},
+                                     std::pair{"tx_db_down", QStringLiteral("DB unreachable: %1 lines waiting")}}) {
+        auto *t = new NamedText(name, text, this);
+        connect(t, &NamedText::textChanged, this, &TMainForm::showDatabaseState);
+    }
+    Timer_database = new QTimer(this);
+    Timer_database->setObjectName(QStringLiteral("Timer_database"));
+    Timer_database->setInterval(1000);
+    connect(Timer_database, &QTimer::timeout, this, &TMainForm::showDatabaseState);
     row->addWidget(createComLed(bar));
 
     auto *speak = toolButton(bar, "bt_clock", QStringLiteral("Time"), QStringLiteral("Announce the time"),

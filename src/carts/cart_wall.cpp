@@ -434,6 +434,7 @@ bool CartWall::loadScript(const QString &path, bool emptyFirst, std::initializer
         paintCart(n, clBtnFace);
     atualiza_total();
     markPageSaved(page);
+    loadedStamp_[page] = res.stamp;
     // The page keeps what could be read; the operator should know that it may not be all.
     if (res.looksDamaged)
         dialogs_.message(damagedScriptMessage(path));
@@ -478,6 +479,7 @@ void CartWall::bt_newClick()
 {
     rememberForUndo(QStringLiteral("Undo New"));
     nome_selecao[page].clear();
+    loadedStamp_[page].clear();
     limpa_grid();
     atualiza_total();
     markPageSaved(page);
@@ -519,11 +521,21 @@ bool CartWall::savePageAs(int p)
         return false;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".rot");
+    // Saving as the page's own file is a save: another studio's changes are asked about.
+    if (file == nome_selecao[p]) {
+        const DiskChoice c = askWhenChangedOnDisk(dialogs_, file, loadedStamp_[p],
+                                                  changedOnDiskTexts ? changedOnDiskTexts() : ChangedOnDiskTexts{});
+        if (c == DiskChoice::Reload)
+            reloadPage(p);
+        if (c != DiskChoice::Overwrite)
+            return false;
+    }
     const ScriptResult res = writeScriptFile(file, tables_[p]);
     if (!res.ok) {
         dialogs_.error(res.error);
         return false;
     }
+    loadedStamp_[p] = res.stamp;
     nome_selecao[p] = file;
     setPageCaption(p);
     script_dir = folderOf(file);

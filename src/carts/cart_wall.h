@@ -3,6 +3,7 @@
 // the modes, the page switch, the total and the finish-time forecast, and loading and
 // saving pages as script files. Players mark the carts they hold through markCart().
 // Widgets render `carts()` and `pageButtons()` and call the handlers.
+#include "carts/changed_on_disk.h"
 #include "carts/cart_colours.h"
 #include "carts/cart_page.h"
 #include "carts/cart_row.h"
@@ -63,6 +64,8 @@ public:
     bool autoOn = false;                              // the AUTO box
     std::function<bool(int channel)> channelHasStream; // channel 1 or 2 holds an open stream
     std::function<QString(int cart)> stillPlayingText; // msg101 + cart + msg102
+    // The question a save asks when another studio changed the file; unset: English texts.
+    std::function<ChangedOnDiskTexts()> changedOnDiskTexts;
     std::function<void(const QString &path)> cueFile;  // hand a cart's file (maybe empty) to the cue player
     // What the background check knows of a file now; asking queues a check when it knows
     // nothing current. Unset: no check, no damaged mark.
@@ -188,6 +191,10 @@ private:
     void setPageCaption(int p);
     void refreshPageButtons();
     void markPageSaved(int p);
+    // The page's file read again, unless one of its carts is on air; false when it was not.
+    bool reloadPage(int p);
+    // The cart of page p on air, 0 when none.
+    int cartOnAirOfPage(int p) const;
 
     struct UndoStep {
         int page = 0;
@@ -198,6 +205,8 @@ private:
     };
     std::optional<UndoStep> undo_;
     std::array<QStringList, kPages + 1> savedCarts_;
+    // What each page's script file held when it was loaded or saved here; empty: unknown.
+    std::array<QByteArray, kPages + 1> loadedStamp_;
 
     const AppSettings &cfg_;
     IClock &clock_;

@@ -82,6 +82,8 @@ bool CartWall::undo()
     savedCarts_[step.page] = step.saved;
     if (nome_selecao[step.page] != step.script) {
         nome_selecao[step.page] = step.script;
+        // What that file held is not known here: its next save asks nothing.
+        loadedStamp_[step.page].clear();
         setPageCaption(step.page);
         SaveDadosPage(step.page, step.script);
     }
@@ -101,14 +103,47 @@ bool CartWall::savePage(int p)
 {
     if (nome_selecao[p].isEmpty())
         return savePageAs(p);
+    // Pages shared through a network folder: never overwrite another studio's save unasked.
+    switch (askWhenChangedOnDisk(dialogs_, nome_selecao[p], loadedStamp_[p],
+                                 changedOnDiskTexts ? changedOnDiskTexts() : ChangedOnDiskTexts{})) {
+    case DiskChoice::Cancel:
+        return false;
+    case DiskChoice::Reload:
+        reloadPage(p);
+        return false;
+    case DiskChoice::Overwrite:
+        break;
+    }
     const ScriptResult res = writeScriptFile(nome_selecao[p], tables_[p]);
     if (!res.ok) {
         dialogs_.error(res.error);
         return false;
     }
+    loadedStamp_[p] = res.stamp;
     markPageSaved(p);
     emit changed();
     return true;
+}
+
+int CartWall::cartOnAirOfPage(int p) const
+{
+    for (int ch : {1, 2})
+        if (canal[ch].cart != 0 && canal[ch].page == p)
+            return canal[ch].cart;
+    return 0;
+}
+
+bool CartWall::reloadPage(int p)
+{
+    // A playing cart keeps its page as it was loaded: the player reads its row again
+    // (duration, title) until it ends.
+    if (const int onAir = cartOnAirOfPage(p); onAir != 0) {
+        dialogs_.message(stillPlayingText ? stillPlayingText(onAir) : QString::number(onAir));
+        return false;
+    }
+    if (p != page)
+        muda_pagina(p);
+    return loadScript(nome_selecao[p], true, {4, 5, 6, 7});
 }
 
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "carts/script_file.h"
 
+#include "carts/changed_on_disk.h"
 #include "core/file_read.h"
 #include "core/file_replace.h"
 #include "core/text_decode.h"
@@ -145,8 +146,12 @@ ScriptResult readScriptFile(const QString &path, PageTable &table)
 {
     const FileReadResult r = readRegularFile(path, kMaxScriptBytes);
     switch (r.status) {
-    case FileReadResult::Ok:
-        return parseScript(r.bytes, table, path);
+    case FileReadResult::Ok: {
+        ScriptResult res = parseScript(r.bytes, table, path);
+        if (res.ok)
+            res.stamp = scriptStamp(r.bytes);
+        return res;
+    }
     case FileReadResult::NotRegular:
         return {false, notAScriptMessage(path, fileTypeText(r.fileType))};
     case FileReadResult::TooLarge:
@@ -180,8 +185,12 @@ QByteArray renderScript(const PageTable &table)
 
 ScriptResult writeScriptFile(const QString &path, const PageTable &table)
 {
-    const ReplaceResult r = replaceFile(path, renderScript(table));
-    return {r.ok, r.error};
+    const QByteArray bytes = renderScript(table);
+    const ReplaceResult r = replaceFile(path, bytes);
+    ScriptResult res{r.ok, r.error};
+    if (r.ok)
+        res.stamp = scriptStamp(bytes);
+    return res;
 }
 
 } // namespace qv

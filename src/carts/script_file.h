@@ -28,6 +28,8 @@ struct ScriptResult {
     // Read, but most of what the file declares is missing or cannot be read (see
     // parseScript); the table holds what could be read.
     bool looksDamaged = false;
+    // The digest (changed_on_disk.h) of the bytes read or written; empty on failure.
+    QByteArray stamp;
 };
 
 // Text of the error the loader gives for a file whose first line declares

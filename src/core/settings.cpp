@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QSysInfo>
 
 #include <cstdint>
 #include <limits>
@@ -24,6 +25,7 @@ const QString kRemote = QStringLiteral("Remote");
 const QString kNowPlaying = QStringLiteral("NowPlaying");
 const QString kIcecast = QStringLiteral("Icecast");
 const QString kMidi = QStringLiteral("Midi");
+const QString kDatabase = QStringLiteral("Database");
 
 // The values the program can work with. A number outside its range (a hand-edited file, a
 // file from another program, a damaged one) would otherwise reach the players and the
@@ -197,6 +199,7 @@ AppSettings defaultSettings(const AppPaths &paths)
     s.language = paths.programFolder + QStringLiteral("english.lng");
     s.logs = paths.dataFolder + QStringLiteral("logs/");
     s.scripts = paths.dataFolder + QStringLiteral("scripts/");
+    s.studio = QSysInfo::machineHostName();
     return s;
 }
 
@@ -323,6 +326,11 @@ AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<
             break;
         s.midiMap << line;
     }
+
+    s.dbConninfo = r.text(kDatabase, QStringLiteral("conninfo"), QString()).trimmed();
+    s.studio = r.text(kDatabase, QStringLiteral("studio"), s.studio).trimmed();
+    if (s.studio.isEmpty())
+        s.studio = defaultSettings(paths).studio;
     return s;
 }
 

@@ -72,6 +72,10 @@ struct AppSettings {
     QString midiInput, midiOutput;
     QString midiApi = QStringLiteral("alsa");
     QStringList midiMap; // map1, map2, ... in order
+    // [Database] The station's PostgreSQL database that also gets the play log; a libpq
+    // connection string, empty: none. No password here: libpq reads .pgpass or PGPASSFILE.
+    QString dbConninfo;
+    QString studio; // the name this studio's rows carry; default the host name
     // [Language]
     QString language;
     // [Files]

@@ -23,6 +23,10 @@ Tfm_msg::Tfm_msg(QWidget *parent) : QWidget(parent)
         {"msgExitSave", QStringLiteral("Salvar")},
         {"msgExitDiscard", QStringLiteral("Descartar")},
         {"msgExitCancel", QStringLiteral("Cancelar")},
+        // Saving a page or jingle set that another studio saved since it was loaded.
+        {"msgChangedOnDisk", QStringLiteral("%1 foi alterado por outro estúdio desde que foi carregado: sobrescrever, recarregar ou cancelar?")},
+        {"msgOverwrite", QStringLiteral("Sobrescrever")},
+        {"msgReload", QStringLiteral("Recarregar")},
         // Messages of the program's own beyond those above.
         {"msg_rename_failed", QStringLiteral("Unable to rename file.")},
         {"msg_delete_failed", QStringLiteral("Unable to delete file: %1")},

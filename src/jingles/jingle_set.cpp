@@ -57,6 +57,7 @@ bool JingleSet::Carrega_Jingles(const QString &pasta_jingles)
     }
     // 1. Named only once it is read, so the tab never names a set the pad does not hold.
     selecao_jingles = pasta_jingles;
+    loadedStamp_ = res.stamp;
     tabHint = QFileInfo(pasta_jingles).fileName();
     dir_jingles = folderOf(pasta_jingles);
     // 2.-3.
@@ -190,16 +191,49 @@ void JingleSet::bt_jinglesaveasClick()
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".rot");
+    // Over the set's own file, shared with other studios: their save is not lost unasked.
+    if (file == selecao_jingles) {
+        switch (askWhenChangedOnDisk(dialogs_, file, loadedStamp_,
+                                     changedOnDiskTexts ? changedOnDiskTexts() : ChangedOnDiskTexts{})) {
+        case DiskChoice::Cancel:
+            return;
+        case DiskChoice::Reload:
+            reloadSet();
+            return;
+        case DiskChoice::Overwrite:
+            break;
+        }
+    }
     const ScriptResult res = writeScriptFile(file, asg7_jingle_);
     if (!res.ok) {
         dialogs_.error(res.error);
         return;
     }
+    loadedStamp_ = res.stamp;
     selecao_jingles = file;
     tabHint = QFileInfo(file).fileName();
     dir_jingles = folderOf(file);
     storePagejingle(file);
     emit changed();
+}
+
+bool JingleSet::reloadSet()
+{
+    if (const int onAir = playing(); onAir != 0) {
+        dialogs_.message(stillPlayingText ? stillPlayingText(onAir)
+                                          : QStringLiteral("O cartucho nº  %1 ainda está tocando. Aguarde-o parar.").arg(onAir));
+        return false;
+    }
+    const QString file = selecao_jingles;
+    PageTable check;
+    if (!readScriptFile(file, check).ok) // the set on the pad stays when its file is unreadable
+        return Carrega_Jingles(file);
+    asg7_jingle_.clearCells();
+    bt_jinglenewClick();
+    if (!Carrega_Jingles(file))
+        return false;
+    storePagejingle(file);
+    return true;
 }
 
 QString JingleSet::dialogFolder() const

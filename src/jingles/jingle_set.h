@@ -4,6 +4,7 @@
 // script files read and written by the same code as pages; a set on disk changes only by
 // "Save as", whatever is dropped, moved or coloured on the pad meanwhile.
 #include "carts/cart_row.h"
+#include "carts/changed_on_disk.h"
 #include "core/file_verdict.h"
 #include "core/operator_dialogs.h"
 #include "core/settings.h"
@@ -32,6 +33,8 @@ public:
     // Number of the jingle on air (0: none); the set never takes that button away.
     std::function<int()> playingIndex;
     std::function<QString(int jingle)> stillPlayingText; // msg101 + number + msg102
+    // The question a save asks when another studio changed the set's file; unset: English.
+    std::function<ChangedOnDiskTexts()> changedOnDiskTexts;
     // What the background check knows of a file now (asking queues a check); unset: no marks.
     std::function<FileVerdict(const QString &path)> checkFile;
 
@@ -76,6 +79,8 @@ private:
     QString dialogFolder() const;
     void storePagejingle(const QString &path);
     void changeFont(int delta);
+    // The set's file read again, unless a jingle is on air; false when it was not.
+    bool reloadSet();
     QString damageOf(int n) const;
     int playing() const { return playingIndex ? playingIndex() : 0; }
 
@@ -84,6 +89,7 @@ private:
     QString settingsFile_;
     PageTable asg7_jingle_;
     std::array<JingleButtonView, kJingles + 1> buttons_{};
+    QByteArray loadedStamp_; // what the set's file held when loaded or saved here
 };
 
 // A jingle button's caption for a file: "[duration] " and the file name without its

@@ -79,8 +79,14 @@ bool appendWholeLine(const QString &path, const QByteArray &line)
 
 bool PlayLog::grava_log(const QString &s)
 {
-    const QString path = pathFor(clock_.now());
-    if (!appendWholeLine(path, s.toUtf8() + "\r\n")) {
+    const QDateTime now = clock_.now();
+    const QString path = pathFor(now);
+    const bool written = appendWholeLine(path, s.toUtf8() + "\r\n");
+    // The database gets the line even when the day file could not: it is then the only
+    // record of it.
+    if (alsoTo)
+        alsoTo(s, now);
+    if (!written) {
         dialogs_.message(QStringLiteral("Cannot write to log file : ") + path);
         return false;
     }

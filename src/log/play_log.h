@@ -26,8 +26,12 @@ public:
     static QString dayFilePath(const QString &logsFolder, const QDate &day);
 
     // Appends s and CR LF to the day's file, whole or not at all. False (after telling the
-    // operator) when it could not.
+    // operator) when it could not. Then hands the line to `alsoTo`, when set.
     bool grava_log(const QString &s);
+
+    // Called with every line after the day file's write, and the moment it was written:
+    // the station's database copy. Must return at once (it runs on the UI thread).
+    std::function<void(const QString &line, const QDateTime &when)> alsoTo;
 
     // The lines of a run and of the switch.
     void writeStartLines();

@@ -102,8 +102,16 @@ std::optional<SpinEntry> parseSpinLine(QStringView line)
 
 void SpinCounter::add(const SpinEntry &e)
 {
+    add(e, ++added_);
+}
+
+void SpinCounter::add(const SpinEntry &e, qint64 order)
+{
     Tally &t = tally_[e.title];
-    t.duration = e.duration;
+    if (t.plays == 0 || order >= t.latest) {
+        t.duration = e.duration;
+        t.latest = order;
+    }
     ++t.plays;
 }
 

@@ -31,7 +31,11 @@ struct SpinRow {
 // case-sensitive order; titles count together only when equal character for character.
 class SpinCounter {
 public:
+    // Entries in the order they were played: the last one added gives the duration.
     void add(const SpinEntry &e);
+    // An entry whose place in time is `order` (larger is later), for lines that come in
+    // any order: the duration is that of the entry with the largest order.
+    void add(const SpinEntry &e, qint64 order);
     // Every line of a day file's text (CR LF, LF or CR line ends).
     void addLogText(QStringView text);
     QVector<SpinRow> rows() const;
@@ -41,8 +45,10 @@ private:
     struct Tally {
         QString duration;
         int plays = 0;
+        qint64 latest = 0;
     };
     QHash<QString, Tally> tally_;
+    qint64 added_ = 0;
 };
 
 } // namespace qv

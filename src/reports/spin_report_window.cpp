@@ -3,10 +3,14 @@
 #include "controls/owned_window.h"
 #include "report_exports.h"
 #include "report_print.h"
+#include "spin_database.h"
 #include "i18n/language_file.h"
 #include "i18n/named_text.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -85,6 +89,25 @@ Tfm_report::Tfm_report(std::function<QString()> logsFolder, IClock &clock, IOper
     fromLabel->setBuddy(calendar_from);
     untilLabel->setBuddy(calendar_Until);
 
+    // Where the plays are counted from: this PC's day files, or every studio's lines in
+    // the station's database, all of them or one studio's.
+    lbl_source_ = new QLabel(QStringLiteral("Count from:"), this);
+    lbl_source_->setObjectName(QStringLiteral("lbl_source"));
+    cb_source = new QComboBox(this);
+    cb_source->setObjectName(QStringLiteral("cb_source"));
+    cb_source->addItem(QStringLiteral("Day files of this PC"));
+    cb_source->addItem(QStringLiteral("Station database"));
+    cb_source->setAccessibleName(spokenText(lbl_source_->text()));
+    lbl_source_->setBuddy(cb_source);
+    lbl_studio_ = new QLabel(QStringLiteral("Studio:"), this);
+    lbl_studio_->setObjectName(QStringLiteral("lbl_studio"));
+    cb_studio = new QComboBox(this);
+    cb_studio->setObjectName(QStringLiteral("cb_studio"));
+    cb_studio->addItem(QStringLiteral("All studios"));
+    cb_studio->setAccessibleName(spokenText(lbl_studio_->text()));
+    lbl_studio_->setBuddy(cb_studio);
+    connect(cb_source, &QComboBox::currentIndexChanged, this, &Tfm_report::sourceChanged);
+
     // The grid's column names and its footer's caption, and the window's messages, under
     // names a language file reaches. The exported files keep their own fixed headers.
     const std::pair<const char *, QString> texts[] = {
@@ -97,6 +120,10 @@ Tfm_report::Tfm_report(std::function<QString()> logsFolder, IClock &clock, IOper
         {"tx_unreadable", QStringLiteral("Some log files could not be read and are not counted:")},
         {"tx_word_files", QStringLiteral("Word document")},
         {"tx_excel_files", QStringLiteral("Excel workbook")},
+        {"tx_database_failed", QStringLiteral("The station database could not be read:")},
+        {"tx_all_studios", QStringLiteral("All studios")},
+        {"tx_source_files", QStringLiteral("Day files of this PC")},
+        {"tx_source_database", QStringLiteral("Station database")},
     };
     for (const auto &[name, text] : texts) {
         auto *t = new NamedText(name, text, this);
@@ -109,6 +136,10 @@ Tfm_report::Tfm_report(std::function<QString()> logsFolder, IClock &clock, IOper
     left->addWidget(calendar_from);
     left->addWidget(untilLabel);
     left->addWidget(calendar_Until);
+    left->addWidget(lbl_source_);
+    left->addWidget(cb_source);
+    left->addWidget(lbl_studio_);
+    left->addWidget(cb_studio);
     left->addWidget(bt_see_period);
     left->addStretch(1);
     left->addWidget(bt_savetodoc);
@@ -128,9 +159,67 @@ Tfm_report::Tfm_report(std::function<QString()> logsFolder, IClock &clock, IOper
     connect(bt_preview, &QPushButton::clicked, this, &Tfm_report::bt_previewClick);
     connect(bt_exit, &QPushButton::clicked, this, &QWidget::close);
     shownAt_ = clock_.now().time();
+    showDatabaseControls();
 }
 
 Tfm_report::~Tfm_report() = default;
+
+void Tfm_report::setDatabase(std::function<QString()> conninfo)
+{
+    conninfo_ = std::move(conninfo);
+    showDatabaseControls();
+}
+
+bool Tfm_report::countsFromDatabase() const
+{
+    return !cb_source->isHidden() && cb_source->currentIndex() == 1;
+}
+
+QString Tfm_report::chosenStudio() const
+{
+    return cb_studio->currentIndex() > 0 ? cb_studio->currentText() : QString();
+}
+
+void Tfm_report::showDatabaseControls()
+{
+    const bool offered = conninfo_ && !conninfo_().trimmed().isEmpty();
+    for (QWidget *w : std::initializer_list<QWidget *>{lbl_source_, cb_source, lbl_studio_, cb_studio})
+        w->setVisible(offered);
+    if (!offered)
+        cb_source->setCurrentIndex(0);
+    sourceChanged();
+}
+
+void Tfm_report::sourceChanged()
+{
+    const bool database = countsFromDatabase();
+    lbl_studio_->setEnabled(database);
+    cb_studio->setEnabled(database);
+    if (database)
+        listStudios();
+}
+
+void Tfm_report::listStudios()
+{
+    const QString conninfo = conninfo_ ? conninfo_() : QString();
+    auto *watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QStringList studios = watcher->result();
+        // The choice stays where it was when that studio is still there.
+        const QString chosen = chosenStudio();
+        cb_studio->clear();
+        cb_studio->addItem(text("tx_all_studios"));
+        cb_studio->addItems(studios);
+        const int at = cb_studio->findText(chosen);
+        cb_studio->setCurrentIndex(chosen.isEmpty() || at < 0 ? 0 : at);
+        emit studiosListed();
+    });
+    watcher->setFuture(QtConcurrent::run([conninfo] {
+        QString error;
+        return playLogStudios(conninfo, &error);
+    }));
+}
 
 QString Tfm_report::text(const char *name) const
 {
@@ -142,6 +231,9 @@ void Tfm_report::showColumnNames()
 {
     model_.setShownTexts({text("hd_seq"), text("hd_title"), text("hd_duration"), text("hd_qty")}, text("tx_period"),
                          text("tx_period_range"));
+    cb_source->setItemText(0, text("tx_source_files"));
+    cb_source->setItemText(1, text("tx_source_database"));
+    cb_studio->setItemText(0, text("tx_all_studios"));
     setColumnWidths();
 }
 
@@ -164,6 +256,7 @@ void Tfm_report::showEvent(QShowEvent *event)
         return;
     if (mainWindow_)
         move(mainWindow_->frameGeometry().center() - rect().center());
+    showDatabaseControls();
     const QDateTime now = clock_.now();
     shownAt_ = now.time();
     calendar_from->setSelectedDate(now.date());
@@ -178,12 +271,54 @@ QDateTime Tfm_report::periodEnd(QCalendarWidget *calendar) const
 void Tfm_report::bt_see_periodClick()
 {
     const QDateTime from = periodEnd(calendar_from), until = periodEnd(calendar_Until);
-    model_.setReport(buildSpinReport(logsFolder_(), from, until));
+    if (!countsFromDatabase()) {
+        showReport(buildSpinReport(logsFolder_(), from, until));
+        return;
+    }
+    if (counting_)
+        return;
+    // A year of every studio takes a moment: the window and the show go on meanwhile.
+    counting_ = true;
+    bt_see_period->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    struct Counted {
+        SpinReport report;
+        QString error;
+    };
+    auto *watcher = new QFutureWatcher<Counted>(this);
+    connect(watcher, &QFutureWatcher<Counted>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const Counted c = watcher->result();
+        counting_ = false;
+        bt_see_period->setEnabled(true);
+        unsetCursor();
+        if (!c.error.isEmpty()) {
+            SpinReport empty;
+            empty.built = c.report.built;
+            empty.first = c.report.first;
+            empty.last = c.report.last;
+            showReport(empty);
+            dialogs_.message(text("tx_database_failed") + u'\n' + c.error);
+            return;
+        }
+        showReport(c.report);
+    });
+    watcher->setFuture(QtConcurrent::run([conninfo = conninfo_(), from, until, studio = chosenStudio()] {
+        Counted c;
+        c.report = buildSpinReportFromDatabase(conninfo, from, until, studio, &c.error);
+        return c;
+    }));
+}
+
+void Tfm_report::showReport(const SpinReport &report)
+{
+    model_.setReport(report);
     AdvStringGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     setColumnWidths();
     const QStringList &unreadable = model_.report().unreadable;
     if (!unreadable.isEmpty())
         dialogs_.message(text("tx_unreadable") + u'\n' + unreadable.join(u'\n'));
+    emit reportShown();
 }
 
 void Tfm_report::bt_savetodocClick()

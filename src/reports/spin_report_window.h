@@ -14,6 +14,7 @@
 #include <memory>
 
 class QCalendarWidget;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -31,6 +32,14 @@ public:
 
     SpinTableModel &grid() { return model_; }
 
+    // The station's database as a second source, with a filter by studio; asked at every
+    // showing and every count (empty: no database, and only the day files are offered).
+    // Reading it happens off the UI thread; reportShown follows when the grid holds it.
+    void setDatabase(std::function<QString()> conninfo);
+    bool countsFromDatabase() const;
+    // The studio chosen in the filter; empty for all.
+    QString chosenStudio() const;
+
     void bt_see_periodClick();
     void bt_savetodocClick();
     void bt_excellClick();
@@ -40,6 +49,13 @@ public:
     QTableView *AdvStringGrid1 = nullptr;
     QPushButton *bt_see_period = nullptr, *bt_savetodoc = nullptr, *bt_excell = nullptr, *bt_preview = nullptr,
                 *bt_exit = nullptr;
+    QComboBox *cb_source = nullptr, *cb_studio = nullptr;
+
+signals:
+    // A count finished and the grid shows it (at once for the day files, later for the database).
+    void reportShown();
+    // The studio filter was filled from the database.
+    void studiosListed();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -50,6 +66,10 @@ private:
     QString text(const char *name) const;
     void showColumnNames();
     void setColumnWidths();
+    void showReport(const SpinReport &report);
+    void showDatabaseControls();
+    void listStudios();
+    void sourceChanged();
 
     std::function<QString()> logsFolder_;
     IClock &clock_;
@@ -59,6 +79,9 @@ private:
     SpinTableModel model_;
     // The time of day the calendars were set at; both ends of a period carry it.
     QTime shownAt_;
+    std::function<QString()> conninfo_;
+    QLabel *lbl_source_ = nullptr, *lbl_studio_ = nullptr;
+    bool counting_ = false;
 };
 
 } // namespace qv
