@@ -154,6 +154,8 @@ bool PgLink::connectTo(const QByteArray &conninfo, int timeoutMs, QString *error
         }
         st = PQconnectPoll(conn_);
     }
+    // The server's notices ("already exists, skipping") are no one's business here.
+    PQsetNoticeProcessor(conn_, [](void *, const char *) {}, nullptr);
     if (PQsetnonblocking(conn_, 1) != 0) {
         *error = lastError(conn_);
         close();
@@ -174,8 +176,11 @@ PgResult PgLink::exec(const QByteArray &sql, const QVector<QByteArray> &params, 
     values.reserve(params.size());
     for (const QByteArray &p : params)
         values.push_back(p.isNull() ? nullptr : p.constData());
-    if (!PQsendQueryParams(conn_, sql.constData(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                           nullptr, 0)) {
+    // Without parameters the simple protocol, which also takes several statements at once.
+    const int sent = values.empty() ? PQsendQuery(conn_, sql.constData())
+                                    : PQsendQueryParams(conn_, sql.constData(), static_cast<int>(values.size()), nullptr,
+                                                        values.data(), nullptr, nullptr, 0);
+    if (!sent) {
         *error = lastError(conn_);
         close();
         return nullptr;
@@ -192,7 +197,7 @@ PgResult PgLink::exec(const QByteArray &sql, const QVector<QByteArray> &params, 
         if (f < 0 || !waitSocket(true, deadline, cancel))
             return fail(f < 0 ? lastError(conn_) : QStringLiteral("no answer from the server within %1 ms").arg(timeoutMs));
     }
-    PgResult last;
+    PgResult last, failed;
     for (;;) {
         while (PQisBusy(conn_)) {
             if (!waitSocket(false, deadline, cancel))
@@ -203,17 +208,24 @@ PgResult PgLink::exec(const QByteArray &sql, const QVector<QByteArray> &params, 
         PGresult *r = PQgetResult(conn_);
         if (!r)
             break;
-        last.reset(r);
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && !failed)
+            failed.reset(r);
+        else if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK)
+            last.reset(r);
+        else
+            PQclear(r);
     }
-    if (!last)
-        return fail(lastError(conn_));
-    const ExecStatusType s = PQresultStatus(last.get());
-    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
-        *error = QString::fromUtf8(PQresultErrorMessage(last.get())).trimmed();
+    if (failed) {
+        *error = QString::fromUtf8(PQresultErrorMessage(failed.get())).trimmed();
+        if (error->isEmpty())
+            *error = lastError(conn_);
         if (PQstatus(conn_) == CONNECTION_BAD)
             close();
         return nullptr;
     }
+    if (!last)
+        return fail(lastError(conn_));
     return last;
 }
 

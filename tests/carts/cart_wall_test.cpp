@@ -525,3 +525,72 @@ TEST_F(WallTest, SaveAsReplacesOnlyARegularFileOrALinkToOne)
 }
 
 } // namespace
+
+namespace {
+
+// Two studios with the same page open from a shared folder.
+TEST_F(WallTest, SavingAPageAnotherStudioChangedAsksOverwriteReloadOrCancel)
+{
+    const QString shared = cfg.scripts + "shared.rot";
+
+    const struct {
+        const char *what;
+        int choice; // 0 overwrite, 1 reload, 2 cancel
+        bool cartOnAir;
+        bool fileIsOurs, pageIsTheirs;
+    } cases[] = {
+        {"overwrite", 0, false, true, false},
+        {"reload", 1, false, false, true},
+        {"reload refused under a playing cart", 1, true, false, false},
+        {"cancel", 2, false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        wall->canal[1] = {};
+        wall->bt_newClick();
+        putMedia(1, 61000, "Common");
+        ASSERT_TRUE(qv::writeScriptFile(shared, wall->shownTable()).ok);
+        ASSERT_TRUE(wall->openScript(shared));
+        // The other studio opens the same page, changes cart 3 and saves it first.
+        qv::test::FakeDialogs otherDialogs;
+        qv::AppSettings otherCfg = cfg;
+        CartWall other(otherCfg, clock, otherDialogs, dir.path() + "/other.ini");
+        ASSERT_TRUE(other.openScript(shared));
+        audioFile("theirs.mp3");
+        qv::writeCartRow(other.shownTable(), 3,
+                         qv::CartRow::media(3, dir.path() + "/", "theirs.mp3", "02:00", 120000, "Theirs", {},
+                                            qv::kDesignedCartColour));
+        ASSERT_TRUE(other.savePage(1));
+        EXPECT_TRUE(otherDialogs.questions.isEmpty()); // unchanged since it was loaded: no question
+
+        putMedia(5, 30000, "Ours");
+        if (c.cartOnAir)
+            wall->canal[1] = {1, 1, qv::clRed};
+        dialogs.questions.clear();
+        dialogs.messages.clear();
+        dialogs.choiceButtons.clear();
+        dialogs.choices = {c.choice};
+        EXPECT_EQ(wall->savePage(1), c.choice == 0);
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        EXPECT_TRUE(dialogs.questions[0].contains("changed by another studio since it was loaded")) << dialogs.questions[0].toStdString();
+        EXPECT_TRUE(dialogs.questions[0].contains(shared));
+        EXPECT_EQ(dialogs.choiceButtons.value(0), (QStringList{"Overwrite", "Reload", "Cancel"}));
+
+        qv::PageTable onDisk;
+        ASSERT_TRUE(qv::readScriptFile(shared, onDisk).ok);
+        EXPECT_EQ(onDisk.cell(qv::kColFile, 5) == "c5.mp3", c.fileIsOurs);
+        EXPECT_EQ(onDisk.cell(qv::kColFile, 3) == "theirs.mp3", !c.fileIsOurs);
+        EXPECT_EQ(wall->shownTable().cell(qv::kColFile, 3) == "theirs.mp3", c.pageIsTheirs);
+        EXPECT_EQ(wall->shownTable().cell(qv::kColFile, 5) == "c5.mp3", !c.pageIsTheirs);
+        if (c.cartOnAir)
+            EXPECT_EQ(dialogs.messages, QStringList{"cart 1 still playing"});
+        // After an overwrite or a reload the page and its file agree again: no question.
+        if (!c.cartOnAir && c.choice != 2) {
+            dialogs.questions.clear();
+            EXPECT_TRUE(wall->savePage(1));
+            EXPECT_TRUE(dialogs.questions.isEmpty());
+        }
+    }
+}
+
+} // namespace

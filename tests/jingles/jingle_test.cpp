@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -439,3 +440,56 @@ TEST_F(Pad, SetsThatCannotBeReadAreReportedAndKeepTheStoredSet)
 
 } // namespace
 } // namespace qv::test
+
+namespace {
+
+TEST(JingleSetShared, SavingOverASetAnotherStudioChangedAsksAndNeverReloadsUnderAPlayingJingle)
+{
+    QTemporaryDir dir;
+    qv::AppSettings cfg;
+    cfg.scripts = dir.path() + "/";
+    const QString file = dir.path() + "/ids.rot";
+    auto fill = [&](qv::JingleSet &set, int n, const QString &name) {
+        QFile(dir.path() + "/" + name).open(QIODevice::WriteOnly);
+        set.putRow(n, qv::CartRow::media(n, dir.path() + "/", name, "00:08", 8000, {}, {}, qv::kJingleColour), name);
+    };
+    const struct {
+        const char *what;
+        int choice, playing;
+        const char *button3; // what button 3 holds afterwards
+        bool fileIsOurs;
+    } cases[] = {
+        {"overwrite", 0, 0, "", true},
+        {"reload", 1, 0, "theirs.mp3", false},
+        {"reload refused while a jingle plays", 1, 4, "", false},
+        {"cancel", 2, 0, "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        qv::test::FakeDialogs ours, theirs;
+        qv::JingleSet a(cfg, ours, dir.path() + "/a.ini"), b(cfg, theirs, dir.path() + "/b.ini");
+        fill(a, 1, "common.mp3");
+        ours.nextFile = file;
+        a.bt_jinglesaveasClick();
+        a.playingIndex = [&] { return c.playing; };
+        a.stillPlayingText = [](int n) { return QString("jingle %1 still playing").arg(n); };
+        ASSERT_TRUE(b.Carrega_Jingles(file));
+        fill(b, 3, "theirs.mp3");
+        theirs.nextFile = file;
+        b.bt_jinglesaveasClick();
+        EXPECT_TRUE(theirs.questions.isEmpty());
+
+        fill(a, 5, "ours.mp3");
+        ours.choices = {c.choice};
+        a.bt_jinglesaveasClick();
+        ASSERT_EQ(ours.questions.size(), 1);
+        EXPECT_TRUE(ours.questions[0].contains("changed by another studio since it was loaded"));
+        qv::PageTable onDisk;
+        ASSERT_TRUE(qv::readScriptFile(file, onDisk).ok);
+        EXPECT_EQ(onDisk.cell(qv::kColFile, 5) == "ours.mp3", c.fileIsOurs);
+        EXPECT_EQ(a.row(3).file, QString::fromUtf8(c.button3));
+        EXPECT_EQ(ours.messages, c.playing ? QStringList{"jingle 4 still playing"} : QStringList{});
+    }
+}
+
+} // namespace

@@ -60,17 +60,22 @@ TEST(LogLineFacts, EveryLineKindIsReadBackIntoItsFields)
 TEST(ConninfoForDisplay, NeverShowsAPassword)
 {
     const struct {
-        const char *conninfo, *shown;
+        const char *conninfo;
+        QStringList shown; // each must be there
     } cases[] = {
-        {"host=db port=5432 dbname=station user=air password=hunter2", "host='db' port='5432' dbname='station' user='air'"},
-        {"postgresql://air:hunter2@db:5432/station", "host='db' port='5432' dbname='station' user='air'"},
-        {"host=db password='it''s hunter2'", "(a connection string that cannot be read)"},
-        {"host=db password='it\\'s hunter2'", "host='db'"},
+        {"host=db port=5432 dbname=station user=air password=hunter2",
+         {"host='db'", "port='5432'", "dbname='station'", "user='air'"}},
+        {"postgresql://air:hunter2@db:5432/station", {"host='db'", "port='5432'", "dbname='station'", "user='air'"}},
+        {"host=db password='it\\'s hunter2'", {"host='db'"}},
+        // Unreadable: libpq's own message would quote the text, so nothing of it is shown.
+        {"host=db password hunter2", {"(a connection string that cannot be read)"}},
     };
     for (const auto &c : cases) {
         const QString shown = qv::conninfoForDisplay(QString::fromUtf8(c.conninfo));
-        EXPECT_EQ(shown, QString::fromUtf8(c.shown)) << c.conninfo;
-        EXPECT_FALSE(shown.contains("hunter2")) << c.conninfo;
+        for (const QString &part : c.shown)
+            EXPECT_TRUE(shown.contains(part)) << c.conninfo << " -> " << shown.toStdString();
+        EXPECT_FALSE(shown.contains("hunter2")) << c.conninfo << " -> " << shown.toStdString();
+        EXPECT_FALSE(shown.contains("password")) << c.conninfo << " -> " << shown.toStdString();
     }
 }
 

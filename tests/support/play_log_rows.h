@@ -55,7 +55,9 @@ inline QString scalar(const QString &conninfo, const QByteArray &sql)
     if (!link.connect(conninfo.toUtf8(), 10000, &error))
         return error;
     PgResult r = link.exec(sql, 60000, &error);
-    return r ? QString::fromUtf8(PQgetvalue(r.get(), 0, 0)) : error;
+    if (!r)
+        return error;
+    return PQntuples(r.get()) > 0 ? QString::fromUtf8(PQgetvalue(r.get(), 0, 0)) : QString();
 }
 
 inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 30000)
