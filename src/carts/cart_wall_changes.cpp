@@ -143,7 +143,8 @@ bool CartWall::reloadPage(int p)
     }
     if (p != page)
         muda_pagina(p);
-    return loadScript(nome_selecao[p], true, {4, 5, 6, 7});
+    const QString file = nome_selecao[p]; // a copy: loading empties the page first
+    return loadScript(file, true, {4, 5, 6, 7});
 }
 
 } // namespace qv

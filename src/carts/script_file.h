@@ -29,7 +29,7 @@ struct ScriptResult {
     // parseScript); the table holds what could be read.
     bool looksDamaged = false;
     // The digest (changed_on_disk.h) of the bytes read or written; empty on failure.
-    QByteArray stamp;
+    QByteArray stamp = {};
 };
 
 // Text of the error the loader gives for a file whose first line declares

@@ -582,8 +582,7 @@ TEST_F(WallTest, SavingAPageAnotherStudioChangedAsksOverwriteReloadOrCancel)
         EXPECT_EQ(onDisk.cell(qv::kColFile, 3) == "theirs.mp3", !c.fileIsOurs);
         EXPECT_EQ(wall->shownTable().cell(qv::kColFile, 3) == "theirs.mp3", c.pageIsTheirs);
         EXPECT_EQ(wall->shownTable().cell(qv::kColFile, 5) == "c5.mp3", !c.pageIsTheirs);
-        if (c.cartOnAir)
-            EXPECT_EQ(dialogs.messages, QStringList{"cart 1 still playing"});
+        EXPECT_EQ(dialogs.messages, c.cartOnAir ? QStringList{"cart 1 still playing"} : QStringList{});
         // After an overwrite or a reload the page and its file agree again: no question.
         if (!c.cartOnAir && c.choice != 2) {
             dialogs.questions.clear();

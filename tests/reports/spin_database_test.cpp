@@ -9,7 +9,9 @@
 #include "support/pg_server.h"
 #include "support/play_log_rows.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
