@@ -15,7 +15,7 @@
 #include "../../tests/support/pg_server.h"
 #include "../../tests/support/play_log_rows.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -160,7 +160,7 @@ void lineWrites(const char *what, qv::PlayLog &log, int lines)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     qv::test::PgServer server;
     if (const QString e = server.start(); !e.isEmpty()) {
         std::fprintf(stderr, "no PostgreSQL server: %s\n", qPrintable(e));
