@@ -136,10 +136,6 @@ Tfm_report::Tfm_report(std::function<QString()> logsFolder, IClock &clock, IOper
     left->addWidget(calendar_from);
     left->addWidget(untilLabel);
     left->addWidget(calendar_Until);
-    left->addWidget(lbl_source_);
-    left->addWidget(cb_source);
-    left->addWidget(lbl_studio_);
-    left->addWidget(cb_studio);
     left->addWidget(bt_see_period);
     left->addStretch(1);
     left->addWidget(bt_savetodoc);
@@ -147,6 +143,14 @@ Tfm_report::Tfm_report(std::function<QString()> logsFolder, IClock &clock, IOper
     left->addWidget(bt_preview);
     left->addWidget(bt_exit);
     auto *right = new QVBoxLayout;
+    // Above the grid, so the calendars keep their room in the window's designed size.
+    auto *source = new QHBoxLayout;
+    source->addWidget(lbl_source_);
+    source->addWidget(cb_source, 1);
+    source->addSpacing(12);
+    source->addWidget(lbl_studio_);
+    source->addWidget(cb_studio, 1);
+    right->addLayout(source);
     right->addWidget(AdvStringGrid1, 1);
     right->addWidget(hint);
     auto *row = new QHBoxLayout(this);
