@@ -14,7 +14,9 @@ namespace qv {
 namespace {
 
 constexpr quint32 kMagic = 0x51564143; // "QVAC"
-constexpr quint32 kVersion = 1;
+// 2: each entry carries the loudness. A cache of another version is read as none (the files
+// are measured again), never half-read.
+constexpr quint32 kVersion = 2;
 constexpr int kHashBytes = 32;
 
 QByteArray digest(const QByteArray &payload)
@@ -26,7 +28,7 @@ QByteArray digest(const QByteArray &payload)
 
 std::size_t CacheEntry::bytes(const QString &path) const
 {
-    return 64 + std::size_t(path.size() + verdict.reason.size()) * 2 + (envelope ? envelope->peaks.size() : 0);
+    return 64 + 32 + std::size_t(path.size() + verdict.reason.size()) * 2 + (envelope ? envelope->peaks.size() : 0);
 }
 
 void trimCache(CacheMap &map, qint64 maxBytes)
@@ -49,7 +51,7 @@ void trimCache(CacheMap &map, qint64 maxBytes)
     }
 }
 
-bool saveCache(const QString &file, CacheMap map, qint64 maxBytes, QString *error)
+bool saveCache(const QString &file, CacheMap map, qint64 maxBytes, QString *error, const FileCalls &calls)
 {
     trimCache(map, maxBytes);
     QByteArray payload;
@@ -61,6 +63,11 @@ bool saveCache(const QString &file, CacheMap map, qint64 maxBytes, QString *erro
             const CacheEntry &e = *it;
             out << it.key() << e.size << e.mtimeMs << e.lastUsed << quint8(e.verdict.state) << e.verdict.reason
                 << e.verdict.decodedMs;
+            const bool hasLoudness = e.verdict.loudness.has_value();
+            out << hasLoudness;
+            if (hasLoudness)
+                out << e.verdict.loudness->integratedLufs << e.verdict.loudness->rangeLu
+                    << e.verdict.loudness->truePeakDbtp;
             const bool hasEnv = e.envelope != nullptr;
             out << hasEnv;
             if (hasEnv) {
@@ -77,7 +84,7 @@ bool saveCache(const QString &file, CacheMap map, qint64 maxBytes, QString *erro
     }
     bytes += digest(payload);
     bytes += payload;
-    const ReplaceResult r = replaceFile(file, bytes);
+    const ReplaceResult r = replaceFile(file, bytes, calls);
     if (!r.ok && error)
         *error = r.error;
     return r.ok;
@@ -111,10 +118,21 @@ bool loadCache(const QString &file, CacheMap &map, qint64 maxBytes)
         QString path;
         CacheEntry e;
         quint8 state = 0;
-        bool hasEnv = false;
-        in >> path >> e.size >> e.mtimeMs >> e.lastUsed >> state >> e.verdict.reason >> e.verdict.decodedMs >> hasEnv;
+        bool hasEnv = false, hasLoudness = false;
+        in >> path >> e.size >> e.mtimeMs >> e.lastUsed >> state >> e.verdict.reason >> e.verdict.decodedMs >> hasLoudness;
         if (state > quint8(FileVerdict::State::Damaged) || path.isEmpty())
             return false;
+        if (hasLoudness) {
+            Loudness l;
+            in >> l.integratedLufs >> l.rangeLu >> l.truePeakDbtp;
+            // Silence is -infinity; anything else must be a loudness a file can have.
+            auto plausible = [](double v, double lo, double hi) { return (v >= lo && v <= hi) || v == -HUGE_VAL; };
+            if (!plausible(l.integratedLufs, -200, 100) || !plausible(l.truePeakDbtp, -400, 100) ||
+                !(l.rangeLu >= 0 && l.rangeLu <= 200))
+                return false;
+            e.verdict.loudness = l;
+        }
+        in >> hasEnv;
         e.verdict.state = FileVerdict::State(state);
         if (hasEnv) {
             qint32 rate = 0, perBucket = 0;

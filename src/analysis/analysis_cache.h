@@ -4,6 +4,7 @@
 // changed is checked again. The file is replaced whole or not at all, carries a checksum,
 // and anything in it that does not check out is dropped whole: a cache is never trusted.
 #include "analysis/envelope.h"
+#include "core/file_replace.h"
 #include "core/file_verdict.h"
 
 #include <QHash>
@@ -27,7 +28,8 @@ using CacheMap = QHash<QString, CacheEntry>;
 // False (with `map` empty) when the file is missing or anything in it is wrong.
 bool loadCache(const QString &file, CacheMap &map, qint64 maxBytes);
 // Drops the least recently used entries until the rest fits `maxBytes`, then writes.
-bool saveCache(const QString &file, CacheMap map, qint64 maxBytes, QString *error = nullptr);
+bool saveCache(const QString &file, CacheMap map, qint64 maxBytes, QString *error = nullptr,
+               const FileCalls &calls = FileCalls::system());
 // Removes least recently used entries from `map` until it fits.
 void trimCache(CacheMap &map, qint64 maxBytes);
 

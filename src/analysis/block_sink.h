@@ -1,7 +1,7 @@
 #pragma once
 // A measurement that rides along the check's decode of a whole file: it is handed every
-// decoded block in order, so one read of the file serves every measurement (the waveform
-// now; loudness can join the same pass).
+// decoded block in order, so one read of the file serves every measurement (the waveform and
+// the loudness).
 #include <cstddef>
 
 namespace qv {

@@ -1,6 +1,7 @@
 #include "analysis/file_checker.h"
 
 #include "analysis/analysis_pass.h"
+#include "analysis/loudness_sink.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -236,8 +237,9 @@ void FileChecker::process(const QString &path, bool urgent, bool decode)
     }
 
     EnvelopeSink envelope;
+    LoudnessSink loudness;
     bool preempted = false;
-    const PassOutcome out = runPass(file, {&envelope}, [&](std::int64_t) {
+    const PassOutcome out = runPass(file, {&envelope, &loudness}, [&](std::int64_t) {
         if (stop_)
             return false;
         if (!urgent && urgentWaiting_ > 0) {
@@ -269,8 +271,10 @@ void FileChecker::process(const QString &path, bool urgent, bool decode)
     e.verdict.state = out.damage.isEmpty() ? FileVerdict::State::Good : FileVerdict::State::Damaged;
     e.verdict.reason = out.damage;
     e.verdict.decodedMs = out.decodedMs();
-    if (out.opened && out.decodedFrames > 0)
+    if (out.opened && out.decodedFrames > 0) {
         e.envelope = envelope.result();
+        e.verdict.loudness = loudness.result();
+    }
     store(path, key, std::move(e));
     finishJob(path, urgent);
     publish(path);

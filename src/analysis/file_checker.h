@@ -2,8 +2,9 @@
 // Checks the audio files the wall, the jingle pad and the players hold, one after another
 // on a thread of its own at the lowest priority and within a small share of one core, so
 // a show never feels it: each file is opened first (a file that does not open is known
-// at once), then decoded from start to end for its verdict and its waveform. Results are
-// kept beside the settings. Asking never waits: it says what is known and queues the rest.
+// at once), then decoded from start to end for its verdict, its waveform and its loudness.
+// Results are kept beside the settings. Asking never waits: it says what is known and
+// queues the rest.
 #include "analysis/analysis_cache.h"
 #include "core/file_verdict.h"
 

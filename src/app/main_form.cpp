@@ -20,6 +20,8 @@
 #include "windows/expand_panel.h"
 #include "windows/output_list.h"
 #include "windows/video_window.h"
+#include "browser/browser_panel.h"
+#include "browser/file_list_view.h"
 #include "video/video_player.h"
 #include "players/switches_view.h"
 #include "clock/announcer_wiring.h"
@@ -90,6 +92,13 @@ void TMainForm::createSubsystems()
     wall_ = std::make_unique<CartWall>(cfg, ctx_.clock, ctx_.dialogs, ctx_.paths.settingsFile(), this);
     wall_->channelHasStream = [this](int ch) { return channels_->AudioCh(ch) != 0; };
     wall_->checkFile = [this](const QString &path) { return checker_->look(path); };
+    // Known at the open from what is measured already; an item not measured yet plays at unity.
+    channels_->itemGain = [this](int channel, const std::string &path) {
+        if (!normalisesChannel(cfg.loudness, channel))
+            return 1.0f;
+        return normalisationGain(checker_->look(QString::fromStdString(path)).loudness, cfg.loudness.targetLufs,
+                                 cfg.loudness.maxBoostDb);
+    };
     wall_->stillPlayingText = [this](int cart) {
         return ctx_.fm_msg ? ctx_.fm_msg->cartStillPlaying(cart) : QString::number(cart);
     };
@@ -224,6 +233,7 @@ void TMainForm::createJinglePad()
                 v->refresh();
         if (ctx_.fm_cue)
             ctx_.fm_cue->lookForWaveform();
+        browser_->model().setLoudness(path, checker_->look(path).loudness);
     });
 }
 
@@ -556,6 +566,13 @@ void TMainForm::wireConfigDialog()
     h.cancelMidiLearning = [this] {
         if (midi_)
             midi_->cancelLearning();
+    };
+    h.loudnessSettingsChanged = [this] {
+        wall_->refreshChecks();
+        jingleSet_->refreshChecks();
+        browser_->model().askLoudnessAgain();
+        if (browserPanel_)
+            browserPanel_->list()->showLoudnessColumn();
     };
 }
 

@@ -349,6 +349,9 @@ void TMainForm::placeBrowser(QWidget *column)
     }
     browser_->pickFolder = [this](const QString &start) { return ctx_.dialogs.folderName(QString(), start); };
     FileListView *list = browserPanel_->list();
+    browser_->model().loudnessOf = [this](const QString &path) {
+        return cfg.loudness.listColumn ? checker_->look(path).loudness : std::nullopt;
+    };
     loader_->deselectFocusedRow = [list] { list->deselect(list->focusedRow()); };
     connect(browserPanel_, &BrowserPanel::copyClicked, this,
             [this, list] { browserPanel_->copyButton()->setEnabled(loader_->bt_copyClick(*list)); });

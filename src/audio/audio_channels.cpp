@@ -75,6 +75,7 @@ AudioHandle AudioChannels::AudioOpen(int idx_canal, const std::string& Arquivo, 
         return 0;
     }
     engine_.pause(h);
+    applyItemGain(idx_canal, h, Arquivo);
     if (agc.enabled && (idx_canal == 1 || idx_canal == 2)) {
         fxACGhandle = engine_.set_agc(h);
         AgcParams p;
@@ -98,6 +99,13 @@ AudioHandle AudioChannels::AudioOpen(int idx_canal, const std::string& Arquivo, 
     default: break;
     }
     return h;
+}
+
+void AudioChannels::applyItemGain(int idx_canal, AudioHandle h, const std::string& path)
+{
+    // Before anything plays it: the item is heard at its gain from its first frame.
+    if (itemGain && h != 0)
+        engine_.set_gain(h, itemGain(idx_canal, path));
 }
 
 AudioHandle AudioChannels::AudioCh(int idx_canal) const

@@ -32,6 +32,9 @@ public:
     AudioChannels(Engine& engine, std::function<std::string()> time_of_day);
 
     AgcSettings agc;
+    // The static gain a file opened on a channel plays with (loudness normalisation), known
+    // at once from what is already measured; unset or 1: unity.
+    std::function<float(int idx_canal, const std::string& path)> itemGain;
 
     AudioHandle stream_ch1 = 0, stream_ch2 = 0, stream_ch3 = 0, stream_cue = 0, stream_probe = 0;
     std::int32_t dur_ch1 = 0, dur_ch2 = 0, dur_ch3 = 0, dur_cue = 0, dur_probe = 0;  // ms
@@ -53,6 +56,9 @@ public:
     // (last_bass_error set, the channel's previous handle and length kept).
     AudioHandle AudioOpen(int idx_canal, const std::string& Arquivo, std::uint32_t device, bool faz_prescan);
     AudioHandle AudioCh(int idx_canal) const;
+    // Gives stream h (opened on channel idx_canal from `path`, not played yet) the gain
+    // itemGain says now; AudioOpen does it, and a pre-loaded item again at its first start.
+    void applyItemGain(int idx_canal, AudioHandle h, const std::string& path);
     void AudioSetVol(AudioHandle canal, double volume, std::uint32_t device);
     int AudioGetVol(AudioHandle canal, std::uint32_t device);
     // Exit: frees channel 1's device, and channel 2's when it is another one.

@@ -128,6 +128,11 @@ public:
     // Linear slide from the current volume over ms of playing time; fires SlideEnd at the end.
     bool slide_volume(AudioHandle stream, float target, std::uint32_t ms);
 
+    // The stream's static gain (a factor, 0..64; 1 is unity), apart from the volume: heard
+    // from the first frame a following play() mixes, before the AGC. Setting it never waits.
+    bool set_gain(AudioHandle stream, float gain);
+    bool gain(AudioHandle stream, float& out);
+
     // One-time notification; returns its handle, 0 on failure.
     AudioHandle set_sync(AudioHandle stream, SyncKind kind, SyncProc proc, void* user);
     bool remove_sync(AudioHandle stream, AudioHandle sync);

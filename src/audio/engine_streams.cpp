@@ -394,6 +394,30 @@ bool Engine::set_volume(AudioHandle h, float volume)
     return m.ok();
 }
 
+bool Engine::set_gain(AudioHandle h, float gain)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    Slot* slot = m.slot_of(h);
+    if (!slot)
+        return m.fail(AudioError::BadHandle);
+    if (!std::isfinite(gain) || gain < 0.0f || gain > 64.0f)
+        return m.fail(AudioError::BadParameter);
+    slot->stream->gain.store(gain, std::memory_order_release);
+    return m.ok();
+}
+
+bool Engine::gain(AudioHandle h, float& out)
+{
+    Impl& m = *impl_;
+    std::lock_guard lock(m.mutex);
+    Slot* slot = m.slot_of(h);
+    if (!slot)
+        return m.fail(AudioError::BadHandle);
+    out = slot->stream->gain.load(std::memory_order_acquire);
+    return m.ok();
+}
+
 bool Engine::volume(AudioHandle h, float& out)
 {
     Impl& m = *impl_;

@@ -300,9 +300,16 @@ bool StreamCore::mix(float* out, int n, std::uint64_t device_frame, float* scrat
             first_sample_frame.store(device_frame, std::memory_order_relaxed);
             m_await_first = false;
         }
+        const float g = gain.load(std::memory_order_relaxed);
+        if (g != 1.0f)
+            for (int i = 0; i < 2 * take; ++i)
+                scratch[i] *= g;
         if (agc_on.load(std::memory_order_acquire)) {
             // The buffer already holds what comes next: the effect turns down ahead of a loud onset.
             const int ahead = int(ring.peek(m_agc_ahead.get(), std::size_t(Agc::lookahead_frames(device_rate))));
+            if (g != 1.0f)
+                for (int i = 0; i < 2 * ahead; ++i)
+                    m_agc_ahead[std::size_t(i)] *= g;
             m_agc.process(scratch, take, m_agc_ahead.get(), ahead);
         }
         if (m_sliding) {

@@ -98,6 +98,10 @@ public:
     std::atomic<std::int64_t> seek_base{0};
     std::atomic<std::int64_t> seek_target{0};  // the latest position asked for
     SeqBox<VolumeCommand> volume_box;
+    // The item's own static gain (loudness normalisation): on every frame from the first,
+    // before the AGC and the volume; apart from the volume, so fades and slides never touch
+    // it. Exactly 1 leaves the frames untouched.
+    std::atomic<float> gain{1.0f};
     SeqBox<AgcParams> agc_box;
     std::atomic<bool> agc_on{false};
     SyncSlot syncs[kMaxSyncs];

@@ -353,7 +353,7 @@ void FileBrowser::vst_filelistboxHeaderClick(int column)
         cancel_sort = true;
         return;
     }
-    if ((column == kListDuration && !le_duracao) || column >= kListColumns) {
+    if ((column == kListDuration && !le_duracao) || column == kListLoudness || column >= kListColumns) {
         model_.sortColumn = -1;
         emit sortChanged(-1, ascendente);
         return;

@@ -74,6 +74,15 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
             if (needFacts)
                 needFacts(r, FactsFor::PictureSize);
         }
+        if (index.column() == kListLoudness) {
+            if (row.imgidx != kKindAudio || row.nameUnreadable)
+                return QString();
+            if (!ex.loudnessAsked && loudnessOf) {
+                ex.loudnessAsked = true;
+                ex.loudness = loudnessOf(row.fullPath());
+            }
+            return loudnessCell(ex.loudness);
+        }
         const QString text = cellText(row, index.column(), readDurations_, showDirectory_, ex.pixelSize);
         if (role == Qt::AccessibleTextRole && index.column() == kListName && row.isFolderRow())
             return text + (row.imgidx == kKindParent ? tr(" (parent folder)") : tr(" (folder)"));
@@ -81,7 +90,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
     }
     if (role == Qt::DecorationRole && index.column() == kListName && iconFor)
         return iconFor(row.imgidx);
-    if (role == Qt::TextAlignmentRole && index.column() == kListSize)
+    if (role == Qt::TextAlignmentRole && (index.column() == kListSize || index.column() == kListLoudness))
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
 }
@@ -90,7 +99,7 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal)
         return {};
-    static const char *const captions[] = {"Name", "Duration", "Size (kB)", "Date Modified", "Directory"};
+    static const char *const captions[] = {"Name", "Duration", "Size (kB)", "Date Modified", "Directory", "LUFS"};
     if (section < 0 || section >= kListColumns)
         return {};
     if (role == Qt::DisplayRole)
@@ -144,6 +153,25 @@ void FileListModel::setName(int r, const QString &name)
 {
     rows_[size_t(r)].nome_sempath = name;
     repaintRow(r);
+}
+
+void FileListModel::setLoudness(const QString &path, const std::optional<Loudness> &l)
+{
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        if (!extra_[r].loudnessAsked || extra_[r].loudness == l || rows_[r].fullPath() != path)
+            continue;
+        extra_[r].loudness = l;
+        const QModelIndex cell = index(int(r), kListLoudness);
+        emit dataChanged(cell, cell);
+    }
+}
+
+void FileListModel::askLoudnessAgain()
+{
+    for (Extra &ex : extra_)
+        ex.loudnessAsked = false;
+    if (!rows_.empty())
+        emit dataChanged(index(0, kListLoudness), index(int(rows_.size()) - 1, kListLoudness));
 }
 
 void FileListModel::setDuration(int r, qint64 us)

@@ -1,12 +1,15 @@
 #pragma once
-// The rows of the file list as a Qt item model with the five columns. Durations and
-// picture sizes are read lazily: asking for a cell that needs one calls `needFacts`
-// once per row; the answer comes back through setFacts().
+// The rows of the file list as a Qt item model with its columns. Durations and picture
+// sizes are read lazily: asking for a cell that needs one calls `needFacts` once per row;
+// the answer comes back through setFacts(). So is the loudness: a drawn LUFS cell asks
+// `loudnessOf` once, and a measurement that ends later comes in through setLoudness().
 #include "browser/file_list_data.h"
 #include "browser/file_sort.h"
+#include "core/loudness.h"
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -26,6 +29,8 @@ public:
     std::function<void(int row, FactsFor why)> needFacts;
     // The icon of a kind of row (the view's image list).
     std::function<QVariant(qint32 imgidx)> iconFor;
+    // The loudness known of an audio file now (asking may start its measurement); unset: none.
+    std::function<std::optional<Loudness>(const QString &path)> loudnessOf;
     // The operator edited a name in place.
     std::function<void(int row, const QString &newName)> renameRequested;
 
@@ -48,6 +53,10 @@ public:
     void setDuration(int r, qint64 us);
     void setSize(int r, qint64 size);
     void setPixelSize(int r, const QString &text);
+    // The measurement of `path` is known: the rows that list it show it.
+    void setLoudness(const QString &path, const std::optional<Loudness> &l);
+    // Every LUFS cell asks `loudnessOf` again when next drawn (the column was switched on).
+    void askLoudnessAgain();
 
     // A new list: every row gone, pending answers for the old one ignored.
     void clear();
@@ -67,6 +76,8 @@ private:
         bool durationAsked = false;
         bool sizeAsked = false;
         QString pixelSize;
+        bool loudnessAsked = false;
+        std::optional<Loudness> loudness;
     };
     void repaintRow(int r);
 

@@ -91,6 +91,10 @@ FileListView::FileListView(FileBrowser &browser, AppSettings &cfg, QWidget *pare
     h->setStretchLastSection(true);
     h->setMinimumSectionSize(50);
     applyStoredWidths(0);
+    // Beside the duration, where a glance compares items; the directory stays the last column.
+    h->moveSection(h->visualIndex(kListLoudness), kListDuration + 1);
+    setColumnWidth(kListLoudness, 64);
+    showLoudnessColumn();
     connect(h, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         switch (section) {
         case kListName: cfg_.flb_name_width = size; break;
@@ -161,6 +165,11 @@ void FileListView::applyStoredWidths(int treeWidth)
     }
     for (int c = kListName; c <= kListDate; ++c)
         setColumnWidth(c, w[size_t(c)]);
+}
+
+void FileListView::showLoudnessColumn()
+{
+    setColumnHidden(kListLoudness, !cfg_.loudness.listColumn);
 }
 
 void FileListView::showEvent(QShowEvent *event)

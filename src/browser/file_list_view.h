@@ -40,6 +40,9 @@ public:
     void Font_menor_listboxClick();
     void delete_listboxClick();
 
+    // The LUFS column shown or hidden, as [Loudness] list_column says.
+    void showLoudnessColumn();
+
 signals:
     void selectionEmptied(bool empty);
 

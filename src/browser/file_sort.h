@@ -9,7 +9,16 @@
 namespace qv {
 
 // Column numbers of the list.
-enum FileListColumn { kListName = 0, kListDuration = 1, kListSize = 2, kListDate = 3, kListDirectory = 4, kListColumns = 5 };
+// kListLoudness is shown after Duration when the settings ask for it; the list is not sorted by it.
+enum FileListColumn {
+    kListName = 0,
+    kListDuration = 1,
+    kListSize = 2,
+    kListDate = 3,
+    kListDirectory = 4,
+    kListLoudness = 5,
+    kListColumns = 6
+};
 
 // The new order of `rows` (indexes into it) sorted by `column`. Names compare without
 // regard to case by the locale's rules, folder rows staying above file rows in both

@@ -69,6 +69,13 @@ QString cartDamage(const CartRow &row, const FileVerdict &verdict)
         .arg(DurtoStr(static_cast<int32_t>(verdict.decodedMs)), DurtoStr(static_cast<int32_t>(*stored)));
 }
 
+QString cartLoudness(const FileVerdict &verdict, bool normalising, const LoudnessSettings &settings)
+{
+    if (verdict.damaged() && !verdict.loudness)
+        return {};
+    return loudnessHint(verdict.loudness, normalising, settings);
+}
+
 QString damagedCaption(const QString &caption)
 {
     return QStringLiteral("<BAD> ") + caption;

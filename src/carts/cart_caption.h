@@ -30,6 +30,10 @@ bool checkedForDamage(const CartRow &row);
 // more than a second away from the length the cart stores.
 QString cartDamage(const CartRow &row, const FileVerdict &verdict);
 
+// What a cart's or a jingle's hint says of its file's loudness (see loudnessHint); empty for
+// a file the check found damaged and could not measure.
+QString cartLoudness(const FileVerdict &verdict, bool normalising, const LoudnessSettings &settings);
+
 // What a button shows for a caption whose file is damaged: "<BAD> " in front.
 QString damagedCaption(const QString &caption);
 

@@ -63,6 +63,8 @@ CartSpoken spokenCart(int n, const CartView &v, const QString &key)
         parts << QStringLiteral("Duration ") + v.duration.trimmed();
     if (!key.isEmpty())
         parts << QStringLiteral("Key ") + key;
+    if (state != CartState::Empty && state != CartState::Missing && !v.loudness.isEmpty())
+        parts << v.loudness;
     s.description = parts.join(QStringLiteral(", "));
     return s;
 }

@@ -3,7 +3,8 @@
 // alone (red on air, yellow loaded and waiting, "<NOK> " and the path for a file that is
 // not there, "<BAD> " and purple for one the background check found damaged), so the same
 // facts are put into words: the name carries the number, the
-// state and the caption, the description the duration and the key that fires it.
+// state and the caption, the description the duration, the key that fires it and the
+// loudness.
 #include "carts/cart_wall.h"
 
 #include <QString>

@@ -70,21 +70,26 @@ void CartWall::paintCart(int n, qint32 fallbackColour)
     v.colour = colour;
     v.flatBorderColour = colour;
     v.duration = r.durationText.trimmed().isEmpty() ? QStringLiteral("00:00") : r.durationText;
-    v.damage = damageOf(r);
+    showCheck(v, r);
 }
 
-QString CartWall::damageOf(const CartRow &r) const
+void CartWall::showCheck(CartView &v, const CartRow &r) const
 {
+    v.damage.clear();
+    v.loudness.clear();
     // A missing file has its own mark.
-    if (!checkFile || !checkedForDamage(r) || !QFileInfo(r.fullPath()).isFile())
-        return {};
-    return cartDamage(r, checkFile(r.fullPath()));
+    if (v.caption.isEmpty() || !checkFile || !checkedForDamage(r) || !QFileInfo(r.fullPath()).isFile())
+        return;
+    const FileVerdict verdict = checkFile(r.fullPath());
+    v.damage = cartDamage(r, verdict);
+    // Carts play on the two players: their switch decides.
+    v.loudness = cartLoudness(verdict, cfg_.loudness.players, cfg_.loudness);
 }
 
 void CartWall::lookAtCart(int n)
 {
     if (n >= 1 && n <= kCartsPerPage)
-        carts_[n].damage = carts_[n].caption.isEmpty() ? QString() : damageOf(row(n));
+        showCheck(carts_[n], row(n));
 }
 
 void CartWall::fileChecked(const QString &path)
@@ -94,14 +99,23 @@ void CartWall::fileChecked(const QString &path)
         const CartRow r = row(n);
         if (r.fullPath() != path || carts_[n].caption.isEmpty())
             continue;
-        const QString damage = damageOf(r);
-        if (damage != carts_[n].damage) {
-            carts_[n].damage = damage;
+        CartView now = carts_[n];
+        showCheck(now, r);
+        if (now.damage != carts_[n].damage || now.loudness != carts_[n].loudness) {
+            carts_[n].damage = now.damage;
+            carts_[n].loudness = now.loudness;
             any = true;
         }
     }
     if (any)
         emit changed();
+}
+
+void CartWall::refreshChecks()
+{
+    for (int n = 1; n <= kCartsPerPage; ++n)
+        showCheck(carts_[n], row(n));
+    emit changed();
 }
 
 void CartWall::muda_pagina(int nova_pag)
@@ -243,6 +257,7 @@ void CartWall::limpa_grid()
             continue;
         v.caption.clear();
         v.damage.clear();
+        v.loudness.clear();
         v.panelColour = clBtnFace;
         v.duration = QStringLiteral("00:00");
         emptyCartResettingColour(t, n, designedColourText_);
@@ -273,6 +288,7 @@ void CartWall::emptyShownCart(int n)
 {
     carts_[n].caption.clear();
     carts_[n].damage.clear();
+    carts_[n].loudness.clear();
     carts_[n].duration = QStringLiteral("00:00");
     emptyCart(shownTable(), n);
 }
@@ -334,6 +350,8 @@ void CartWall::bt_cart1MouseMove(int n)
     // The mark says that the file is damaged; the hint says why.
     if (!carts_[n].hint.isEmpty() && !carts_[n].damage.isEmpty())
         carts_[n].hint += QStringLiteral("\nFile damaged: ") + carts_[n].damage;
+    if (!carts_[n].hint.isEmpty() && !carts_[n].loudness.isEmpty())
+        carts_[n].hint += u'\n' + carts_[n].loudness;
 }
 
 void CartWall::applyModeOn()

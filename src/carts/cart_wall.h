@@ -37,6 +37,7 @@ struct CartView {
     QString hint = QStringLiteral("1 click para reproduzir o áudio.");
     ItemTime time; // while a player plays the cart: its time left and ending-soon state
     QString damage; // why the background check holds the cart's file damaged; empty: not known so
+    QString loudness; // what the check measured of its loudness, or that it did not yet; empty: no audio file
 };
 
 struct PageButtonView {
@@ -68,7 +69,7 @@ public:
     std::function<ChangedOnDiskTexts()> changedOnDiskTexts;
     std::function<void(const QString &path)> cueFile;  // hand a cart's file (maybe empty) to the cue player
     // What the background check knows of a file now; asking queues a check when it knows
-    // nothing current. Unset: no check, no damaged mark.
+    // nothing current. Unset: no check, no damaged mark, no loudness.
     std::function<FileVerdict(const QString &path)> checkFile;
 
     // --- wall state ---
@@ -170,6 +171,9 @@ public:
     bool shownPageBusy() const;
     // The check of `path` ended: the shown carts holding it show what it found.
     void fileChecked(const QString &path);
+    // What the check shows may read differently (the loudness settings changed): every cart
+    // shown looks again.
+    void refreshChecks();
     // Cart n of the shown page was filled or emptied: what is known of its file, a check queued if nothing.
     void lookAtCart(int n);
 
@@ -181,7 +185,8 @@ private:
     bool loadScript(const QString &path, bool emptyFirst, std::initializer_list<int> footerColumns);
     bool refuseWhileShownPagePlays();
     void paintCart(int n, qint32 fallbackColour);
-    QString damageOf(const CartRow &r) const;
+    // The damage and loudness the check knows of row r's file, into v.
+    void showCheck(CartView &v, const CartRow &r) const;
     void setPanelIdleUnlessMarked(int n);
     bool reserved(qint32 colour) const { return colour == clRed || colour == clYellow; }
     void applyModeOn();

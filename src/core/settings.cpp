@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QSysInfo>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -26,6 +27,7 @@ const QString kNowPlaying = QStringLiteral("NowPlaying");
 const QString kIcecast = QStringLiteral("Icecast");
 const QString kMidi = QStringLiteral("Midi");
 const QString kDatabase = QStringLiteral("Database");
+const QString kLoudness = QStringLiteral("Loudness");
 
 // The values the program can work with. A number outside its range (a hand-edited file, a
 // file from another program, a damaged one) would otherwise reach the players and the
@@ -86,6 +88,21 @@ public:
         if (n >= range.lo && n <= range.hi)
             return n;
         report(section, key, QString::number(n), def, range.text());
+        return def;
+    }
+
+    // A decimal number ("-23", "-23.5"; a comma is taken for the point), reported like
+    // number() when it is none or outside [lo, hi].
+    double decimal(const QString &section, const QString &key, double def, double lo, double hi) const
+    {
+        const QString v = ini_.readString(section, key, QString::number(def));
+        bool ok = false;
+        const double d = QString(v.trimmed()).replace(u',', u'.').toDouble(&ok);
+        if (ok && std::isfinite(d) && d >= lo && d <= hi)
+            return d;
+        if (bad_)
+            bad_->push_back({section, key, v, QString::number(def),
+                             ok ? QStringLiteral("%1 to %2").arg(lo).arg(hi) : QString()});
         return def;
     }
 
@@ -331,6 +348,14 @@ AppSettings readSettings(const IniFile &ini, const AppPaths &paths, std::vector<
     s.studio = r.text(kDatabase, QStringLiteral("studio"), s.studio).trimmed();
     if (s.studio.isEmpty())
         s.studio = defaultSettings(paths).studio;
+
+    auto on = [&](const QString &key) { return r.text(kLoudness, key, QStringLiteral("0")) == QStringLiteral("1"); };
+    s.loudness.players = on(QStringLiteral("normalise_players"));
+    s.loudness.jingles = on(QStringLiteral("normalise_jingles"));
+    s.loudness.cue = on(QStringLiteral("normalise_cue"));
+    s.loudness.listColumn = on(QStringLiteral("list_column"));
+    s.loudness.targetLufs = r.decimal(kLoudness, QStringLiteral("target"), s.loudness.targetLufs, kMinTargetLufs, kMaxTargetLufs);
+    s.loudness.maxBoostDb = r.decimal(kLoudness, QStringLiteral("max_boost"), s.loudness.maxBoostDb, 0.0, kMaxBoostLimitDb);
     return s;
 }
 

@@ -4,6 +4,7 @@
 #include "audio/audio_types.h"
 #include "app_paths.h"
 #include "ini_file.h"
+#include "loudness.h"
 
 #include <QString>
 #include <QStringList>
@@ -76,6 +77,8 @@ struct AppSettings {
     // connection string, empty: none. No password here: libpq reads .pgpass or PGPASSFILE.
     QString dbConninfo;
     QString studio; // the name this studio's rows carry; default the host name
+    // [Loudness]: normalisation of the players, the jingles and the cue to one loudness
+    LoudnessSettings loudness;
     // [Language]
     QString language;
     // [Files]

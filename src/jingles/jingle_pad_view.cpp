@@ -258,10 +258,14 @@ void JinglePadView::refresh()
                                         : name;
         if (b->text() != shown)
             b->setText(shown);
-        if (b->accessibleName() != spoken) {
-            b->setToolTip(plain);
+        if (b->accessibleName() != spoken)
             b->setAccessibleName(spoken);
-        }
+        const QString hint = v.loudness.isEmpty() || plain.isEmpty() ? plain : plain + u'\n' + v.loudness;
+        if (b->toolTip() != hint)
+            b->setToolTip(hint);
+        const QString described = plain.isEmpty() ? QString() : v.loudness;
+        if (b->accessibleDescription() != described)
+            b->setAccessibleDescription(described);
         // Style sheets are costly to apply: only when the look really changes.
         const QColor fill = playing ? (time.flashOn ? toQColor(kEndingSoonColour) : QColor(0xd0, 0x10, 0x10))
                                     : toQColor(damaged ? kDamagedFileColour : v.colour);

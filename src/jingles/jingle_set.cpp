@@ -74,7 +74,7 @@ bool JingleSet::Carrega_Jingles(const QString &pasta_jingles)
                 buttons_[i].caption = nokCaption(r.folder + name);
         }
         buttons_[i].colour = r.colourValue().value_or(kJingleColour);
-        buttons_[i].damage = damageOf(i);
+        showCheck(i, buttons_[i]);
     }
     if (res.looksDamaged)
         dialogs_.message(damagedScriptMessage(pasta_jingles));
@@ -96,6 +96,7 @@ void JingleSet::clearButton(int n)
         return;
     buttons_[n].caption.clear();
     buttons_[n].damage.clear();
+    buttons_[n].loudness.clear();
     emptyCart(asg7_jingle_, n);
     emit changed();
 }
@@ -109,16 +110,20 @@ void JingleSet::putRow(int n, const CartRow &r, const QString &caption)
     w.type = QStringLiteral("M");
     writeCartRowKeepingColour(asg7_jingle_, n, w);
     buttons_[n].caption = caption;
-    buttons_[n].damage = damageOf(n);
+    showCheck(n, buttons_[n]);
     emit changed();
 }
 
-QString JingleSet::damageOf(int n) const
+void JingleSet::showCheck(int n, JingleButtonView &v) const
 {
+    v.damage.clear();
+    v.loudness.clear();
     const CartRow r = row(n);
     if (!checkFile || isEmpty(n) || isNok(n) || !checkedForDamage(r))
-        return {};
-    return cartDamage(r, checkFile(r.fullPath()));
+        return;
+    const FileVerdict verdict = checkFile(r.fullPath());
+    v.damage = cartDamage(r, verdict);
+    v.loudness = cartLoudness(verdict, cfg_.loudness.jingles, cfg_.loudness);
 }
 
 void JingleSet::fileChecked(const QString &path)
@@ -127,14 +132,22 @@ void JingleSet::fileChecked(const QString &path)
     for (int n = 1; n <= kJingles; ++n) {
         if (row(n).fullPath() != path)
             continue;
-        const QString damage = damageOf(n);
-        if (damage != buttons_[n].damage) {
-            buttons_[n].damage = damage;
+        JingleButtonView now = buttons_[n];
+        showCheck(n, now);
+        if (now.damage != buttons_[n].damage || now.loudness != buttons_[n].loudness) {
+            buttons_[n] = now;
             any = true;
         }
     }
     if (any)
         emit changed();
+}
+
+void JingleSet::refreshChecks()
+{
+    for (int n = 1; n <= kJingles; ++n)
+        showCheck(n, buttons_[n]);
+    emit changed();
 }
 
 void JingleSet::setColour(int n, qint32 colour)
@@ -154,6 +167,7 @@ void JingleSet::bt_jinglenewClick()
             continue;
         buttons_[i].caption.clear();
         buttons_[i].damage.clear();
+        buttons_[i].loudness.clear();
         emptyCart(asg7_jingle_, i);
         buttons_[i].colour = kJingleColour;
     }

@@ -22,6 +22,7 @@ struct JingleButtonView {
     QString caption;
     qint32 colour = kJingleColour;
     QString damage; // why the background check holds its file damaged; empty: not known so
+    QString loudness; // what the check measured of its loudness, or that it did not yet; empty: no file
 };
 
 class JingleSet : public QObject {
@@ -70,6 +71,8 @@ public:
     void setColour(int n, qint32 colour);
     // The check of `path` ended: the buttons holding it show what it found.
     void fileChecked(const QString &path);
+    // Every button looks at what the check knows again (the loudness settings changed).
+    void refreshChecks();
 
 signals:
     void changed();
@@ -81,7 +84,8 @@ private:
     void changeFont(int delta);
     // The set's file read again, unless a jingle is on air; false when it was not.
     bool reloadSet();
-    QString damageOf(int n) const;
+    // The damage and loudness the check knows of button n's file, into its view.
+    void showCheck(int n, JingleButtonView &v) const;
     int playing() const { return playingIndex ? playingIndex() : 0; }
 
     AppSettings &cfg_;

@@ -267,6 +267,9 @@ QString Player::AudioPlay()
         engine_.set_volume(h, vol_max / 100.0f);
     else if (!resuming)
         engine_.set_volume(h, 0.0f);
+    // A pre-loaded item may have been measured since it was opened.
+    if (!resuming)
+        channels_.applyItemGain(traits.n, h, display.file.toStdString());
 
     if (!engine_.play(h)) {
         const int code = static_cast<int>(engine_.last_error());

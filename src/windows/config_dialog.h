@@ -1,6 +1,6 @@
 #pragma once
 // The configuration dialog: sound cards, mix and fade times, hotkeys, serial trigger, AGC,
-// cart colours, folders and the language file. It renders a ConfigModel and hands the
+// loudness, cart colours, folders and the language file. It renders a ConfigModel and hands the
 // operator's actions to it; what the model does outside the settings is wired by the main
 // window through model().hooks. Created once and kept; every showing starts from the
 // settings as they stand.
@@ -23,6 +23,7 @@ class QMenu;
 
 class QKeySequenceEdit;
 class QSpinBox;
+class QDoubleSpinBox;
 class QTimer;
 
 namespace qv {
@@ -92,6 +93,9 @@ private:
     QKeySequenceEdit *ed_stop_all_key_ = nullptr;
     class RemoteSettingsDialog *remoteDialog_ = nullptr;
     RemoteControls remote_; // what the remote dialog holds until OK stores it
+    QCheckBox *ck_norm_players_ = nullptr, *ck_norm_jingles_ = nullptr, *ck_norm_cue_ = nullptr,
+              *ck_lufs_column_ = nullptr;
+    QDoubleSpinBox *sp_target_lufs_ = nullptr, *sp_max_boost_ = nullptr;
     QLabel *lb_cue_on_air_ = nullptr; // shown while the cue list names an on-air card
     QLabel *lb_outputs_ = nullptr;  // each playing output's buffer, latency and underruns
     QTimer *outputsTimer_ = nullptr;

@@ -21,6 +21,7 @@ const QString kIcecast = QStringLiteral("Icecast");
 const QString kMidi = QStringLiteral("Midi");
 const QString kColor = QStringLiteral("Color");
 const QString kLanguage = QStringLiteral("Language");
+const QString kLoudness = QStringLiteral("Loudness");
 
 QString onOff(bool on)
 {
@@ -130,6 +131,7 @@ ConfigControls ConfigModel::controlsFromSettings() const
     c.endingSoonSeconds = cfg_.endingSoonSeconds;
     c.stopAllKey = cfg_.stopAllKey;
     c.remote = remoteFromSettings();
+    c.loudness = cfg_.loudness;
     return c;
 }
 
@@ -329,6 +331,19 @@ ConfigModel::OkResult ConfigModel::bt_okClick(const ConfigControls &c)
         put(kMidi, QStringLiteral("map%1").arg(n), n <= cfg_.midiMap.size() ? cfg_.midiMap[n - 1] : QString());
     if (remoteChanged && hooks.remoteSettingsChanged)
         hooks.remoteSettingsChanged();
+
+    // Normalisation applies to items opened from now on; one playing keeps its gain.
+    cfg_.loudness = c.loudness;
+    cfg_.loudness.targetLufs = std::clamp(c.loudness.targetLufs, kMinTargetLufs, kMaxTargetLufs);
+    cfg_.loudness.maxBoostDb = std::clamp(c.loudness.maxBoostDb, 0.0, kMaxBoostLimitDb);
+    put(kLoudness, QStringLiteral("normalise_players"), onOff(cfg_.loudness.players));
+    put(kLoudness, QStringLiteral("normalise_jingles"), onOff(cfg_.loudness.jingles));
+    put(kLoudness, QStringLiteral("normalise_cue"), onOff(cfg_.loudness.cue));
+    put(kLoudness, QStringLiteral("list_column"), onOff(cfg_.loudness.listColumn));
+    put(kLoudness, QStringLiteral("target"), QString::number(cfg_.loudness.targetLufs));
+    put(kLoudness, QStringLiteral("max_boost"), QString::number(cfg_.loudness.maxBoostDb));
+    if (hooks.loudnessSettingsChanged)
+        hooks.loudnessSettingsChanged();
 
     // 13.
     cfg_.clock_fmt = onOff(c.ck_clock);

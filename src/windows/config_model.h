@@ -56,6 +56,7 @@ struct ConfigControls {
     int endingSoonSeconds = 10; // 0: no ending-soon warning
     QString stopAllKey;         // portable key text ("Esc"); empty: no key
     RemoteControls remote;
+    LoudnessSettings loudness;  // the three normalisation switches, target, boost, list column
 
     bool operator==(const ConfigControls &) const = default;
 
@@ -82,6 +83,7 @@ struct ConfigHooks {
     // The next pad pressed on `input`, as "note 1 36"; returns why not, or empty while it waits.
     std::function<QString(const QString &input, std::function<void(const QString &)> learned)> learnMidi;
     std::function<void()> cancelMidiLearning;
+    std::function<void()> loudnessSettingsChanged;           // [Loudness] stored: hints, list column
     std::function<void(const AgcSettingValues &)> agcValuesRead;
     // One line per device of the four lists that plays now: its buffer, latency and underruns.
     std::function<QStringList()> outputStatus;

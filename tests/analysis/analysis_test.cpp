@@ -14,6 +14,7 @@
 #include "analysis/sample_files.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -226,6 +227,52 @@ TEST_F(Checks, AJingleWithADamagedFileSaysSo)
               "Jingle 2, file damaged: " + set.button(2).damage + ": [00:06] garbage.mp3");
     EXPECT_EQ(view.jingleButton(2)->text(), "<BAD> [00:06] garbage.mp3");
     EXPECT_EQ(set.button(2).caption, "[00:06] garbage.mp3");
+}
+
+TEST_F(Checks, TheWallAndThePadSayHowLoudAndWhatPlays)
+{
+    s.cfg.loudness.players = true; // the carts are normalised, the jingles not
+    put(1, good, 6000);
+    put(2, garbage, 6000);
+    CartWallView view(*s.wall);
+    lookAgain();
+    // Nothing is measured yet: a cart that would play at unity says so at once.
+    EXPECT_EQ(s.wall->cart(1).loudness, "Loudness not measured yet: plays at unity gain");
+    ASSERT_TRUE(settle(checker));
+    const std::optional<Loudness> measured = checker.look(good).loudness;
+    ASSERT_TRUE(measured);
+    const QString cartText = s.wall->cart(1).loudness;
+    EXPECT_TRUE(QRegularExpression("^Loudness -\\d+\\.\\d LUFS, peak -\\d+\\.\\d dBTP: plays [+-]\\d+\\.\\d dB$")
+                    .match(cartText)
+                    .hasMatch())
+        << cartText.toStdString();
+    EXPECT_TRUE(cartText.contains(loudnessText(*measured)));
+    EXPECT_TRUE(view.cartButton(1)->accessibleDescription().endsWith(", " + cartText))
+        << view.cartButton(1)->accessibleDescription().toStdString();
+    s.wall->bt_cart1MouseMove(1);
+    EXPECT_EQ(s.wall->cart(1).hint, s.dir.path() + "/\n" + cartText);
+    // A file that does not decode has no loudness to tell; its damage is told instead.
+    EXPECT_TRUE(s.wall->cart(2).loudness.isEmpty());
+
+    ManualTicker timer;
+    JingleSet set(s.cfg, s.dialogs, s.dir.path() + "/quelvora.ini");
+    set.checkFile = s.wall->checkFile;
+    JinglePlayer player(set, s.engine, s.channels, *s.wall, s.cfg, s.dialogs, s.clock, timer);
+    PageTable t = createCartPage();
+    writeCartRow(t, 1, CartRow::media(1, s.dir.path() + "/", "good.mp3", "00:06", 6000, {}, {}, 0));
+    const QString setFile = s.dir.path() + "/set.rot";
+    ASSERT_TRUE(writeScriptFile(setFile, t).ok);
+    ASSERT_TRUE(set.Carrega_Jingles(setFile));
+    JinglePadView pad(set, player);
+    const QString jingleText = "Loudness " + loudnessText(*measured); // not normalised: no gain told
+    EXPECT_EQ(set.button(1).loudness, jingleText);
+    EXPECT_EQ(pad.jingleButton(1)->toolTip(), "[00:06] good.mp3\n" + jingleText);
+    EXPECT_EQ(pad.jingleButton(1)->accessibleDescription(), jingleText);
+    // Switched on, the pad says what its items play at once it looks again.
+    s.cfg.loudness.jingles = true;
+    set.refreshChecks();
+    pad.refresh();
+    EXPECT_EQ(pad.jingleButton(1)->accessibleDescription(), cartText);
 }
 
 // --- the players ---

@@ -76,7 +76,10 @@ TEST_F(AccessibilityTest, CartButtonsTellTheirCaptionDurationAndStateAsItChanges
     auto *seven = form->findChild<qv::TorvParButton *>("bt_cart7");
     ASSERT_TRUE(five && six && seven);
     EXPECT_EQ(five->accessibleName(), "Cart 5: a.wav");
-    EXPECT_EQ(five->accessibleDescription(), "Duration 00:05, Key F5");
+    // The loudness follows once the background check has measured the file.
+    EXPECT_TRUE(five->accessibleDescription() == "Duration 00:05, Key F5" ||
+                five->accessibleDescription().startsWith("Duration 00:05, Key F5, Loudness "))
+        << five->accessibleDescription().toStdString();
     EXPECT_EQ(six->accessibleName(), "Cart 6, file missing: " + dir.path() + "/gone.wav");
     EXPECT_EQ(seven->accessibleName(), "Cart 7, empty");
     EXPECT_EQ(seven->accessibleDescription(), "Key F7");

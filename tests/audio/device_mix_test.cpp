@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 
 #include "audio/engine.h"
 #include "media_fixture.h"
@@ -127,6 +128,81 @@ TEST_F(DeviceMix, AgcTurnsDownBeforeALoudOnsetWithoutAClick)
     EXPECT_LE(jump, 0.1f) << "at frame " << at;
     EXPECT_LE(peak(out), 1.0f);
     EXPECT_GT(peak(out), 0.7f);  // raised, not silenced
+}
+
+// One start of `file` on a fresh manual engine with `gain` (none: set_gain never called):
+// what the card receives and the device frame its first sample is heard at.
+struct Heard {
+    std::vector<float> out;
+    std::uint64_t first = 0;
+};
+Heard play_with_gain(const std::string& file, std::optional<float> gain, bool agc = false, std::uint32_t ms = 1200)
+{
+    EngineConfig c = test::manual_config();
+    c.manual_capture = true;
+    Engine engine(c);
+    EXPECT_TRUE(engine.init(1));
+    const AudioHandle h = engine.create_stream(file, false);
+    EXPECT_NE(h, 0u);
+    if (gain)
+        EXPECT_TRUE(engine.set_gain(h, *gain));
+    if (agc)
+        EXPECT_NE(engine.set_agc(h), 0u);
+    engine.play(h);
+    engine.advance(ms);
+    return {engine.take_mixed(1), engine.first_sample_frame(h)};
+}
+
+TEST_F(DeviceMix, StaticGainIsHeardFromTheFirstSampleAndDelaysNothing)
+{
+    const std::string file = test::make_tone_wav("gain_tone.wav", 0.5, 1000, 1.0);
+    const Heard unity = play_with_gain(file, std::nullopt);
+    ASSERT_GE(unity.out.size(), std::size_t(2 * 44100));
+    const struct {
+        float gain;
+        float tolerance;  // a power of two scales floats exactly
+    } cases[] = {{1.0f, 0.0f}, {0.25f, 0.0f}, {1.5f, 1e-7f}, {0.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gain);
+        const Heard h = play_with_gain(file, c.gain);
+        // Known before play(): the same device frame as without it, not a period later.
+        EXPECT_EQ(h.first, unity.first);
+        ASSERT_EQ(h.out.size(), unity.out.size());
+        std::size_t differ = 0, first_differ = h.out.size();
+        for (std::size_t i = 0; i < h.out.size(); ++i)
+            if (std::fabs(h.out[i] - unity.out[i] * c.gain) > c.tolerance) {
+                ++differ;
+                first_differ = std::min(first_differ, i);
+            }
+        EXPECT_EQ(differ, 0u) << "first at sample " << first_differ << ", the stream starts at " << 2 * unity.first;
+    }
+    // Out of its range: refused, the stream keeps its gain.
+    Engine& e = engine;
+    const AudioHandle h = open(file);
+    for (float bad : {-0.5f, 65.0f, NAN, INFINITY}) {
+        EXPECT_FALSE(e.set_gain(h, bad)) << bad;
+        EXPECT_EQ(e.last_error(), AudioError::BadParameter);
+    }
+    float g = 0.0f;
+    ASSERT_TRUE(e.gain(h, g));
+    EXPECT_EQ(g, 1.0f);
+    EXPECT_FALSE(e.set_gain(AudioHandle(12345), 0.5f));
+}
+
+TEST_F(DeviceMix, TheAgcActsOnTheItemAfterItsStaticGain)
+{
+    // The AGC rides what it hears toward its target: an item turned down by its static gain
+    // is brought up again, where a gain after the AGC would stay a quarter of the level.
+    const std::string file = test::make_tone_wav("agc_after_gain.wav", 0.6, 1000, 4.0);
+    const Heard plain = play_with_gain(file, std::nullopt, true, 3500);
+    const Heard quieter = play_with_gain(file, 0.25f, true, 3500);
+    auto tail_peak = [](const std::vector<float>& out) {
+        return peak(std::vector<float>(out.end() - 2 * 44100 / 2, out.end() - 2 * 44100 / 4));
+    };
+    ASSERT_GT(plain.out.size(), std::size_t(2 * 44100 * 3));
+    ASSERT_EQ(plain.out.size(), quieter.out.size());
+    EXPECT_NEAR(tail_peak(quieter.out), tail_peak(plain.out), 0.05);
+    EXPECT_GT(tail_peak(quieter.out), 0.6f * 0.25f * 2);
 }
 
 }  // namespace

@@ -8,14 +8,18 @@ namespace {
 
 using qv::CartView;
 
-CartView cart(const QString &caption, qint32 panel = qv::clBtnFace, const QString &duration = QStringLiteral("03:25"))
+CartView cart(const QString &caption, qint32 panel = qv::clBtnFace, const QString &duration = QStringLiteral("03:25"),
+              const QString &loudness = {})
 {
     CartView v;
     v.caption = caption;
     v.panelColour = panel;
     v.duration = duration;
+    v.loudness = loudness;
     return v;
 }
+
+const QString kMeasured = QStringLiteral("Loudness -14.2 LUFS, peak -0.8 dBTP");
 
 TEST(CartSpoken, NameCarriesNumberStateAndCaptionDescriptionTheDurationAndKey)
 {
@@ -36,6 +40,12 @@ TEST(CartSpoken, NameCarriesNumberStateAndCaptionDescriptionTheDurationAndKey)
         {"loaded and waiting", cart("Song", qv::clYellow), "", "Cart 5, loaded: Song", "Duration 03:25"},
         {"file missing", cart("<NOK> /music/R&&B.mp3"), "F5", "Cart 5, file missing: /music/R&B.mp3", "Key F5"},
         {"time entry", cart("=== TIME ===", qv::clBtnFace, "0:03"), "", "Cart 5: === TIME ===", "Duration 0:03"},
+        {"measured", cart("Song", qv::clBtnFace, "03:25", kMeasured), "F5", "Cart 5: Song",
+         "Duration 03:25, Key F5, " + kMeasured},
+        {"measured, on air", cart("Song", qv::clRed, "03:25", kMeasured), "", "Cart 5, on air: Song",
+         "Duration 03:25, " + kMeasured},
+        {"missing says no loudness", cart("<NOK> /music/a.mp3", qv::clBtnFace, "03:25", kMeasured), "",
+         "Cart 5, file missing: /music/a.mp3", ""},
     };
     for (const Case &c : cases) {
         const qv::CartSpoken s = qv::spokenCart(5, c.view, c.key);

@@ -136,6 +136,13 @@ TEST_F(SettingsTest, NumbersOutsideTheirRangeAreReportedAndTheDefaultIsUsed)
         {"AGC", "Quiet", "-0.02", [](const S &s) { return s.agcValues.quiet; }, 0.02},
         {"AGC", "Rate", "-inf", [](const S &s) { return s.agcValues.rate; }, 0.02},
         {"AGC", "Delay", "1e30", [](const S &s) { return s.agcValues.delay; }, 0.5},
+        // Loudness: a broadcast target, and a boost that does not raise a quiet track into noise.
+        {"Loudness", "target", "-60", [](const S &s) { return s.loudness.targetLufs; }, -23.0},
+        {"Loudness", "target", "0", [](const S &s) { return s.loudness.targetLufs; }, -23.0},
+        {"Loudness", "target", "nan", [](const S &s) { return s.loudness.targetLufs; }, -23.0},
+        {"Loudness", "target", "-23 LUFS", [](const S &s) { return s.loudness.targetLufs; }, -23.0},
+        {"Loudness", "max_boost", "-1", [](const S &s) { return s.loudness.maxBoostDb; }, 12.0},
+        {"Loudness", "max_boost", "31", [](const S &s) { return s.loudness.maxBoostDb; }, 12.0},
     };
     for (const auto &c : cases) {
         std::vector<qv::BadSetting> bad;
@@ -166,6 +173,24 @@ TEST_F(SettingsTest, NumbersOutsideTheirRangeAreReportedAndTheDefaultIsUsed)
                                                 paths.settingsFile());
     EXPECT_TRUE(msg.contains("[Config] timefadein = \"2147483647\" (default 4000; allowed 0 to 9999)"))
         << msg.toStdString();
+}
+
+TEST_F(SettingsTest, LoudnessSwitchesAndDecimals)
+{
+    const qv::AppSettings off = read("");
+    EXPECT_EQ(off.loudness, qv::LoudnessSettings{});
+    EXPECT_FALSE(off.loudness.players || off.loudness.jingles || off.loudness.cue || off.loudness.listColumn);
+    std::vector<qv::BadSetting> bad;
+    const qv::AppSettings s = read("[Loudness]\nnormalise_players=1\nnormalise_jingles=0\nnormalise_cue=1\n"
+                                   "list_column=1\ntarget=-16,5\nmax_boost=0\n",
+                                   &bad);
+    EXPECT_TRUE(bad.empty());
+    EXPECT_TRUE(s.loudness.players);
+    EXPECT_FALSE(s.loudness.jingles);
+    EXPECT_TRUE(s.loudness.cue);
+    EXPECT_TRUE(s.loudness.listColumn);
+    EXPECT_DOUBLE_EQ(s.loudness.targetLufs, -16.5);
+    EXPECT_DOUBLE_EQ(s.loudness.maxBoostDb, 0.0);
 }
 
 TEST_F(SettingsTest, AgcFractionsWithEitherSeparator)

@@ -22,6 +22,7 @@ protected:
         put(paths.settingsFile(), settings);
         ctx = std::make_unique<AppContext>(paths, dialogs, clock);
         ctx->engineConfig.manual = true;
+        ctx->engineConfig.manual_capture = captureMix;
         ctx->run_ok = true;
         if (quickChecks) {
             ctx->checkShare = 1.0;
@@ -46,6 +47,8 @@ protected:
     // The background file check at full speed and normal priority, so that a busy test
     // machine cannot starve it.
     bool quickChecks = false;
+    // What each device mixes is kept for take_mixed().
+    bool captureMix = false;
     QTemporaryDir dir;
     AppPaths paths = tempAppPaths(dir);
     FakeDialogs dialogs;

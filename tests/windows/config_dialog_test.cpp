@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -91,6 +92,12 @@ TEST_F(ConfigDialogTest, ShowsTheSettingsAndOkStoresWhatTheOperatorChanged)
     child<QComboBox>("cb_canal3")->setCurrentIndex(0);
     child<QLineEdit>("ed_fadein")->setText("250");
     child<QLineEdit>("ed_serial_port")->setText("/dev/ttyUSB0");
+    // The loudness target shows the setting; the players' switch and the target are stored.
+    auto *target = child<QDoubleSpinBox>("sp_target_lufs");
+    EXPECT_EQ(target->value(), -23.0);
+    EXPECT_EQ(target->text(), "-23.0 LUFS");
+    target->setValue(-16.0);
+    child<QCheckBox>("ck_norm_players")->click();
     child<qv::ColourButton>("bt_ok")->click();
 
     EXPECT_EQ(w->result(), QDialog::Accepted);
@@ -100,6 +107,10 @@ TEST_F(ConfigDialogTest, ShowsTheSettingsAndOkStoresWhatTheOperatorChanged)
     EXPECT_EQ(setting("Config", "timefadein"), "250");
     EXPECT_EQ(setting("Config", "serial_port"), "/dev/ttyUSB0");
     EXPECT_EQ(cfg.canal3, 0);
+    EXPECT_EQ(setting("Loudness", "target"), "-16");
+    EXPECT_EQ(setting("Loudness", "normalise_players"), "1");
+    EXPECT_TRUE(cfg.loudness.players);
+    EXPECT_FALSE(cfg.loudness.jingles);
 }
 
 // The remote control's own dialog: what the operator types and the pad learned reach the
@@ -337,7 +348,8 @@ TEST_F(ConfigDialogTest, EveryControlIsNamedForScreenReadersAndTheWindowKeepsIts
                                   "ed_pastascripts", "bt_local_scripts", "ck_letras", "ck_function", "ck_serial",
                                   "ed_serial_port", "ck_agc", "ck_stopblank", "ck_tag", "ck_clock", "bt_corfonte",
                                   "bt_corfundo", "ed_pasta_time", "bt_pasta_time", "ck_countdown", "sp_ending_soon",
-                                  "ed_stop_all_key", "bt_remote", "bt_ok", "bt_cancel"};
+                                  "ed_stop_all_key", "bt_remote", "sp_target_lufs", "sp_max_boost", "ck_norm_players",
+                                  "ck_norm_jingles", "ck_norm_cue", "ck_lufs_column", "bt_ok", "bt_cancel"};
     EXPECT_EQ(order.join(' ').toStdString(), expected.join(' ').toStdString());
 }
 

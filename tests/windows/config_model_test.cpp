@@ -41,6 +41,8 @@ protected:
                "[NowPlaying]\r\nfile=/srv/now.txt\r\ntemplate={title}\r\njingles=0\r\n\r\n"
                "[Icecast]\r\nhost=\r\nport=8000\r\nmount=\r\nuser=source\r\npassword=\r\n\r\n"
                "[Midi]\r\ninput=\r\n\r\n"
+               "[Loudness]\r\nnormalise_players=1\r\nnormalise_jingles=0\r\nnormalise_cue=1\r\nlist_column=0\r\n"
+               "target=-16.5\r\nmax_boost=9\r\n\r\n"
                "[AGC]\r\nTarget=0,5\r\n";
     }
 
@@ -72,6 +74,10 @@ TEST_F(ConfigModelTest, OkWithNoChangeLeavesEverySettingAsItWas)
     EXPECT_FALSE(shown.countdown);
     EXPECT_EQ(shown.endingSoonSeconds, 5);
     EXPECT_EQ(shown.stopAllKey, "Ctrl+Space");
+    EXPECT_TRUE(shown.loudness.players && shown.loudness.cue);
+    EXPECT_FALSE(shown.loudness.jingles || shown.loudness.listColumn);
+    EXPECT_DOUBLE_EQ(shown.loudness.targetLufs, -16.5);
+    EXPECT_DOUBLE_EQ(shown.loudness.maxBoostDb, 9.0);
 
     const auto r = model.bt_okClick(shown);
     EXPECT_FALSE(r.badTime);
@@ -154,6 +160,31 @@ TEST_F(ConfigModelTest, RemoteSettingsAreStoredAndASecretKeepsTheFileToItsOwner)
     EXPECT_EQ(cfg.icecastMount, "/live");
     EXPECT_EQ(cfg.icecastUser, "source");
     EXPECT_EQ(cfg.icecastPassword, "p=w;#");
+}
+
+TEST_F(ConfigModelTest, LoudnessSettingsAreStoredAndWhatShowsThemIsTold)
+{
+    load();
+    qv::ConfigModel model(cfg, paths.settingsFile());
+    int told = 0;
+    model.hooks.loudnessSettingsChanged = [&] { ++told; };
+    qv::ConfigControls shown = model.controlsFromSettings();
+    EXPECT_EQ(shown.loudness, qv::LoudnessSettings{}); // off, -23 LUFS, +12 dB
+    shown.loudness.jingles = true;
+    shown.loudness.listColumn = true;
+    shown.loudness.targetLufs = -14.0;
+    shown.loudness.maxBoostDb = 99.0; // beyond what the dialog offers: the most it allows
+    model.bt_okClick(shown);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(cfg.loudness.jingles);
+    EXPECT_EQ(setting("Loudness", "normalise_players"), "0");
+    EXPECT_EQ(setting("Loudness", "normalise_jingles"), "1");
+    EXPECT_EQ(setting("Loudness", "list_column"), "1");
+    EXPECT_EQ(setting("Loudness", "target"), "-14");
+    EXPECT_EQ(setting("Loudness", "max_boost"), "30");
+    const qv::LoudnessSettings stored = cfg.loudness;
+    load();
+    EXPECT_EQ(cfg.loudness, stored);
 }
 
 TEST_F(ConfigModelTest, FirstRunOkStoresTheDefaultsAndTheFirstRunIsOver)
