@@ -1,6 +1,7 @@
 #pragma once
 // The ffmpeg command's EBU R128 reading of a file (its ebur128 filter with true peak): the
-// reference the measurements are held against.
+// reference the measurements are held against. A mono file is read as dual mono, as the
+// players play it: at its own level on both sides (3 LU louder than one channel alone).
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -29,7 +30,7 @@ inline std::optional<FfmpegLoudness> ffmpegLoudness(const QString &path, const Q
     ff.start(QStringLiteral("ffmpeg"),
              QStringList{"-nostats", "-hide_banner", "-nostdin"} + inputOptions +
                  QStringList{"-i", path, "-af",
-                             QStringLiteral("ebur128=peak=true:metadata=1,ametadata=mode=print:file=%1")
+                             QStringLiteral("ebur128=peak=true:dualmono=true:metadata=1,ametadata=mode=print:file=%1")
                                  .arg(meta.fileName()),
                              "-f", "null", "-"});
     if (!ff.waitForFinished(300000) || ff.exitCode() != 0)
