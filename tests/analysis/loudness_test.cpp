@@ -56,7 +56,8 @@ TEST(Loudness, AgreesWithFfmpegOnGeneratedSignals)
         double expectedLufs; // NAN: only against ffmpeg
     } cases[] = {
         {"ebu_minus23.wav", sine.arg(0.0707946).arg(48000).arg(20), kPcm, -23.0},
-        {"sine_minus30.mp3", sine.arg(0.0316228).arg(44100).arg(10), kMp3, -30.0},
+        {"sine_minus30.wav", sine.arg(0.0316228).arg(44100).arg(10), kPcm, -30.0},
+        {"sine_minus30.mp3", sine.arg(0.0316228).arg(44100).arg(10), kMp3, NAN}, // the encoder shifts it a little
         {"true_peak_burst.wav", burst, kPcm, NAN},
         {"pink.mp3", pink, kMp3, NAN},
         {"pink_mono.mp3", QStringLiteral("anoisesrc=c=pink:a=0.3:seed=3:d=8:r=44100"), kMp3, NAN},
@@ -70,8 +71,9 @@ TEST(Loudness, AgreesWithFfmpegOnGeneratedSignals)
         EXPECT_NEAR(ours->integratedLufs, ref->integratedLufs, 0.1);
         EXPECT_NEAR(ours->truePeakDbtp, ref->truePeakDbtp, 0.2);
         EXPECT_NEAR(ours->rangeLu, ref->rangeLu, 0.6); // ffmpeg gives it to a tenth
-        if (!std::isnan(c.expectedLufs))
+        if (!std::isnan(c.expectedLufs)) {
             EXPECT_NEAR(ours->integratedLufs, c.expectedLufs, 0.1);
+        }
     }
     // The burst's true peak lies above its sample peak (20 log10 0.92 = -0.7 dBFS).
     const auto burstLoudness = measure(dir.filePath("true_peak_burst.wav"));

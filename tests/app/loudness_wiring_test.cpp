@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 
 namespace {
 
@@ -29,12 +30,22 @@ protected:
         ASSERT_TRUE(qv::writeScriptFile(dir.path() + "/show.rot", page).ok);
     }
 
-    // Fires cart n, lets it play to its end, and returns what the card received meanwhile.
-    std::vector<float> fireAndHear(int n)
+    // Fires cart n, lets it play to its end, and returns what the card received meanwhile;
+    // `first` is where in it the item's first sample is.
+    std::vector<float> fireAndHear(int n, std::uint64_t *first = nullptr)
     {
+        const std::uint64_t before = form->engine().device_frames(1);
         form->findChild<qv::TorvParButton *>(QStringLiteral("bt_cart%1").arg(n))->click();
+        qv::AudioHandle h = form->channels().stream_ch1;
+        if (form->wall().canal[2].cart == n)
+            h = form->channels().stream_ch2;
         form->engine().advance(8500);
-        QApplication::processEvents();
+        if (first) {
+            EXPECT_GE(form->engine().first_sample_frame(h), before);
+            *first = form->engine().first_sample_frame(h) - before;
+        }
+        // The players' ticks see the end, and the guard against a double click lets go.
+        QTest::qWait(400);
         return form->engine().take_mixed(1);
     }
 
@@ -83,11 +94,8 @@ TEST_F(LoudnessWiringTest, SwitchedOffTheCardGetsTheFileAsItIs)
     start("[Config]\npri_vez=0\npage1=" + (dir.path() + "/show.rot").toUtf8() + "\n[Loudness]\nnormalise_jingles=1\n");
     ASSERT_TRUE(measured("loud.wav"));
     form->engine().take_mixed(1);
-    const std::uint64_t before = form->engine().device_frames(1); // where `heard` starts
-    const std::vector<float> heard = fireAndHear(2);
-    const qv::AudioHandle h = form->channels().stream_ch1 ? form->channels().stream_ch1 : form->channels().stream_ch2;
-    ASSERT_GE(form->engine().first_sample_frame(h), before);
-    const std::uint64_t first = form->engine().first_sample_frame(h) - before;
+    std::uint64_t first = 0;
+    const std::vector<float> heard = fireAndHear(2, &first);
     // The file as the ffmpeg command decodes it.
     QProcess ff;
     ff.start("ffmpeg", {"-v", "error", "-i", dir.path() + "/loud.wav", "-f", "f32le", "-"});

@@ -144,10 +144,12 @@ Heard play_with_gain(const std::string& file, std::optional<float> gain, bool ag
     EXPECT_TRUE(engine.init(1));
     const AudioHandle h = engine.create_stream(file, false);
     EXPECT_NE(h, 0u);
-    if (gain)
+    if (gain) {
         EXPECT_TRUE(engine.set_gain(h, *gain));
-    if (agc)
+    }
+    if (agc) {
         EXPECT_NE(engine.set_agc(h), 0u);
+    }
     engine.play(h);
     engine.advance(ms);
     return {engine.take_mixed(1), engine.first_sample_frame(h)};

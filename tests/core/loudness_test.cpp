@@ -43,8 +43,9 @@ TEST(NormalisationGain, TargetLessLoudnessCappedUpwardsOnly)
         EXPECT_NEAR(db, c.expectedDb, 1e-9);
         const float g = qv::normalisationGain(c.l, c.target, c.maxBoost);
         EXPECT_NEAR(20.0 * std::log10(double(g)), c.expectedDb, 1e-4);
-        if (c.expectedDb == 0.0)
+        if (c.expectedDb == 0.0) {
             EXPECT_EQ(g, 1.0f); // exactly: unity leaves the samples untouched
+        }
     }
 }
 
