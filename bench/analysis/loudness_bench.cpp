@@ -17,6 +17,10 @@
 #include <QProcess>
 #include <benchmark/benchmark.h>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -146,4 +150,13 @@ BENCHMARK(BM_PassMp3)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Me
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    av_log_set_level(AV_LOG_QUIET); // the shared samples include damaged files on purpose
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
