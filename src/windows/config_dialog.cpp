@@ -240,6 +240,59 @@ void TFM_config::build()
         tabOrder << ck_log_ << Ed_pastalogs_ << logButton << ed_pastascripts_ << scriptsButton;
         left->addWidget(g);
     }
+    // Loudness: each item played at one loudness (its static gain from its measurement).
+    {
+        auto *g = group("gb_loudness", QStringLiteral(" LOUDNESS "));
+        auto *grid = new QGridLayout(g);
+        auto box = [&](const char *name, const QString &caption) {
+            auto *c = new QCheckBox(caption, g);
+            c->setObjectName(QString::fromLatin1(name));
+            c->setAccessibleName(spoken(caption));
+            return c;
+        };
+        // Each switch plays that path at the target.
+        ck_norm_players_ = box("ck_norm_players", QStringLiteral("Players"));
+        ck_norm_jingles_ = box("ck_norm_jingles", QStringLiteral("Jingles"));
+        ck_norm_cue_ = box("ck_norm_cue", QStringLiteral("Cue"));
+        ck_lufs_column_ = box("ck_lufs_column", QStringLiteral("LUFS in the file list"));
+        auto decimal = [&](const char *name, double lo, double hi, const QString &suffix, const QString &caption,
+                           const QString &hint) {
+            auto *sp = new QDoubleSpinBox(g);
+            sp->setObjectName(QString::fromLatin1(name));
+            sp->setRange(lo, hi);
+            sp->setDecimals(1);
+            sp->setSingleStep(0.5);
+            sp->setSuffix(suffix);
+            sp->setAccessibleName(spoken(caption));
+            sp->setToolTip(hint);
+            return sp;
+        };
+        const QString targetCaption = QStringLiteral("Target:");
+        sp_target_lufs_ = decimal("sp_target_lufs", kMinTargetLufs, kMaxTargetLufs, QStringLiteral(" LUFS"),
+                                  targetCaption,
+                                  QStringLiteral("Each item on a path switched on below plays with a fixed gain "
+                                                 "that brings its measured loudness here; one not measured yet "
+                                                 "plays unchanged"));
+        const QString boostCaption = QStringLiteral("Largest boost:");
+        sp_max_boost_ = decimal("sp_max_boost", 0.0, kMaxBoostLimitDb, QStringLiteral(" dB"), boostCaption,
+                                QStringLiteral("A quiet item is raised by at most this much, so its noise is not "
+                                               "raised with it"));
+        grid->addWidget(label(g, targetCaption, sp_target_lufs_), 0, 0);
+        grid->addWidget(sp_target_lufs_, 0, 1, Qt::AlignLeft);
+        grid->addWidget(label(g, boostCaption, sp_max_boost_), 0, 2);
+        grid->addWidget(sp_max_boost_, 0, 3, Qt::AlignLeft);
+        auto *switches = new QHBoxLayout;
+        for (QCheckBox *c : {ck_norm_players_, ck_norm_jingles_, ck_norm_cue_, ck_lufs_column_})
+            switches->addWidget(c);
+        switches->addStretch(1);
+        grid->addLayout(switches, 1, 0, 1, 4);
+        // Two short rows: the left column has little height to spare.
+        grid->setVerticalSpacing(2);
+        grid->setContentsMargins(grid->contentsMargins().left(), 2, grid->contentsMargins().right(), 2);
+        tabOrder << sp_target_lufs_ << sp_max_boost_ << ck_norm_players_ << ck_norm_jingles_ << ck_norm_cue_
+                 << ck_lufs_column_;
+        left->addWidget(g);
+    }
     left->addStretch(1);
 
     // Interface switches.
@@ -396,53 +449,6 @@ void TFM_config::build()
         });
         grid->addWidget(remote, 3, 0, 1, 2);
         tabOrder << ck_countdown_ << sp_ending_soon_ << ed_stop_all_key_ << remote;
-        right->addWidget(g);
-    }
-    // Loudness: each item played at one loudness (its static gain from its measurement).
-    {
-        auto *g = group("gb_loudness", QStringLiteral(" LOUDNESS "));
-        auto *grid = new QGridLayout(g);
-        auto box = [&](const char *name, const QString &caption) {
-            auto *c = new QCheckBox(caption, g);
-            c->setObjectName(QString::fromLatin1(name));
-            c->setAccessibleName(spoken(caption));
-            return c;
-        };
-        ck_norm_players_ = box("ck_norm_players", QStringLiteral("Players at the target"));
-        ck_norm_jingles_ = box("ck_norm_jingles", QStringLiteral("Jingles at the target"));
-        ck_norm_cue_ = box("ck_norm_cue", QStringLiteral("Cue at the target"));
-        ck_lufs_column_ = box("ck_lufs_column", QStringLiteral("LUFS column in the file list"));
-        auto decimal = [&](const char *name, double lo, double hi, const QString &suffix, const QString &caption,
-                           const QString &hint) {
-            auto *sp = new QDoubleSpinBox(g);
-            sp->setObjectName(QString::fromLatin1(name));
-            sp->setRange(lo, hi);
-            sp->setDecimals(1);
-            sp->setSingleStep(0.5);
-            sp->setSuffix(suffix);
-            sp->setAccessibleName(spoken(caption));
-            sp->setToolTip(hint);
-            return sp;
-        };
-        const QString targetCaption = QStringLiteral("Target loudness:");
-        sp_target_lufs_ = decimal("sp_target_lufs", kMinTargetLufs, kMaxTargetLufs, QStringLiteral(" LUFS"),
-                                  targetCaption,
-                                  QStringLiteral("Each item plays with a fixed gain that brings its measured "
-                                                 "loudness here; one not measured yet plays unchanged"));
-        const QString boostCaption = QStringLiteral("Largest boost:");
-        sp_max_boost_ = decimal("sp_max_boost", 0.0, kMaxBoostLimitDb, QStringLiteral(" dB"), boostCaption,
-                                QStringLiteral("A quiet item is raised by at most this much, so its noise is not "
-                                               "raised with it"));
-        grid->addWidget(label(g, targetCaption, sp_target_lufs_), 0, 0);
-        grid->addWidget(sp_target_lufs_, 0, 1, Qt::AlignLeft);
-        grid->addWidget(label(g, boostCaption, sp_max_boost_), 0, 2);
-        grid->addWidget(sp_max_boost_, 0, 3, Qt::AlignLeft);
-        grid->addWidget(ck_norm_players_, 1, 0, 1, 2);
-        grid->addWidget(ck_norm_jingles_, 1, 2, 1, 2);
-        grid->addWidget(ck_norm_cue_, 2, 0, 1, 2);
-        grid->addWidget(ck_lufs_column_, 2, 2, 1, 2);
-        tabOrder << sp_target_lufs_ << sp_max_boost_ << ck_norm_players_ << ck_norm_jingles_ << ck_norm_cue_
-                 << ck_lufs_column_;
         right->addWidget(g);
     }
     right->addStretch(1);

@@ -345,11 +345,11 @@ TEST_F(ConfigDialogTest, EveryControlIsNamedForScreenReadersAndTheWindowKeepsIts
     const QStringList expected = {"cb_canal1", "cb_canal2", "cb_canal3", "cb_cue", "lb_cue_on_air", "sp_server_buffer", "lb_outputs",
                                   "ed_time_mix", "ed_fadein",
                                   "ed_fadeout", "ed_timefademic", "ck_log", "Ed_pastalogs", "bt_local_log",
-                                  "ed_pastascripts", "bt_local_scripts", "ck_letras", "ck_function", "ck_serial",
+                                  "ed_pastascripts", "bt_local_scripts", "sp_target_lufs", "sp_max_boost",
+                                  "ck_norm_players", "ck_norm_jingles", "ck_norm_cue", "ck_lufs_column", "ck_letras", "ck_function", "ck_serial",
                                   "ed_serial_port", "ck_agc", "ck_stopblank", "ck_tag", "ck_clock", "bt_corfonte",
                                   "bt_corfundo", "ed_pasta_time", "bt_pasta_time", "ck_countdown", "sp_ending_soon",
-                                  "ed_stop_all_key", "bt_remote", "sp_target_lufs", "sp_max_boost", "ck_norm_players",
-                                  "ck_norm_jingles", "ck_norm_cue", "ck_lufs_column", "bt_ok", "bt_cancel"};
+                                  "ed_stop_all_key", "bt_remote", "bt_ok", "bt_cancel"};
     EXPECT_EQ(order.join(' ').toStdString(), expected.join(' ').toStdString());
 }
 
