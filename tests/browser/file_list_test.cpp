@@ -7,6 +7,7 @@
 #include "support/tone_files.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QMimeData>
 #include <QDateTime>
@@ -173,6 +174,53 @@ TEST_F(BrowserTest, DurationsAreReadOncePerDrawnRowAndUnreadableIsInvalid)
     for (int r = 0; r < m.rowCount(); ++r)
         m.data(m.index(r, kListDuration), Qt::DisplayRole);
     EXPECT_FALSE(changed.wait(300));
+}
+
+TEST_F(BrowserTest, TheLufsColumnAsksOncePerAudioRowAndShowsWhatComesLater)
+{
+    makeTone(root, "a.wav", 1.0);
+    makeTone(root, "b.wav", 1.0);
+    writeFile(root + "show.rot");
+    QDir().mkpath(root + "Rock");
+    open(root);
+    FileListModel &m = browser.model();
+    QStringList asked;
+    Loudness known;
+    known.integratedLufs = -14.24;
+    known.truePeakDbtp = -0.8;
+    m.loudnessOf = [&](const QString &path) -> std::optional<Loudness> {
+        asked << QFileInfo(path).fileName();
+        return path.endsWith("a.wav") ? std::optional<Loudness>(known) : std::nullopt;
+    };
+    auto cell = [&](const char *name) {
+        return m.data(m.index(int(rowNamed(name) - &m.rows()[0]), kListLoudness), Qt::DisplayRole).toString();
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (const char *name : {"a.wav", "b.wav", "show.rot", "Rock", ".."})
+            cell(name);
+    asked.sort();
+    EXPECT_EQ(asked, QStringList({"a.wav", "b.wav"})); // audio rows only, once each
+    EXPECT_EQ(cell("a.wav"), "-14.2");
+    EXPECT_EQ(cell("b.wav"), "");
+    EXPECT_EQ(m.headerData(kListLoudness, Qt::Horizontal, Qt::DisplayRole).toString(), "LUFS");
+    // The measurement ends later: the row that lists it shows it at once.
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+    Loudness silent;
+    m.setLoudness(root + "b.wav", silent);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex().column(), int(kListLoudness));
+    EXPECT_EQ(cell("b.wav"), "silent");
+    // A header click on it sorts nothing.
+    browser.vst_filelistboxHeaderClick(kListLoudness);
+    EXPECT_EQ(m.sortColumn, -1);
+    EXPECT_FALSE(browser.sorting);
+    // Hidden unless the settings show it, beside the duration when they do.
+    FileListView hidden(browser, cfg);
+    EXPECT_TRUE(hidden.isColumnHidden(kListLoudness));
+    cfg.loudness.listColumn = true;
+    FileListView shown(browser, cfg);
+    EXPECT_FALSE(shown.isColumnHidden(kListLoudness));
+    EXPECT_EQ(shown.header()->visualIndex(kListLoudness), kListDuration + 1);
 }
 
 TEST_F(BrowserTest, ClickOnAnUnreadableFileMarksItsSizeInvalid)
