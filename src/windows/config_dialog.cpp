@@ -154,7 +154,8 @@ void TFM_config::build()
         lb_cue_on_air_->setAccessibleName(lb_cue_on_air_->text());
         lb_cue_on_air_->setFocusPolicy(Qt::TabFocus);
         lb_cue_on_air_->setVisible(false);
-        grid->addWidget(lb_cue_on_air_, kDeviceLists - 1, 2);
+        // On a row of its own under the cue list: beside it, the narrow column cut it to a word.
+        grid->addWidget(lb_cue_on_air_, kDeviceLists, 0, 1, 3);
         tabOrder << lb_cue_on_air_;
         for (QComboBox *cb : devices_)
             connect(cb, &QComboBox::currentIndexChanged, this, &TFM_config::showCueOnAir);
@@ -167,15 +168,15 @@ void TFM_config::build()
         sp_server_buffer_->setToolTip(QStringLiteral("What the sound server holds of each output while something "
                                                      "plays: more guards against dropouts on a busy machine, less "
                                                      "lets a cart fired over another start sooner. From the next start."));
-        grid->addWidget(label(g, bufferCaption, sp_server_buffer_), kDeviceLists, 0);
-        grid->addWidget(sp_server_buffer_, kDeviceLists, 1, Qt::AlignLeft);
+        grid->addWidget(label(g, bufferCaption, sp_server_buffer_), kDeviceLists + 1, 0);
+        grid->addWidget(sp_server_buffer_, kDeviceLists + 1, 1, Qt::AlignLeft);
         tabOrder << sp_server_buffer_;
         lb_outputs_ = new QLabel(g);
         lb_outputs_->setObjectName(QStringLiteral("lb_outputs"));
         lb_outputs_->setTextFormat(Qt::PlainText);
         lb_outputs_->setWordWrap(true);
         lb_outputs_->setFocusPolicy(Qt::TabFocus);  // a screen reader reaches it with Tab
-        grid->addWidget(lb_outputs_, kDeviceLists + 1, 0, 1, 2);
+        grid->addWidget(lb_outputs_, kDeviceLists + 2, 0, 1, 3);
         tabOrder << lb_outputs_;
         outputsTimer_ = new QTimer(this);
         outputsTimer_->setInterval(1000);

@@ -5,6 +5,7 @@
 #include "support/file_bytes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QComboBox>
@@ -189,6 +190,9 @@ TEST_F(ConfigDialogTest, ACueOnAnOnAirCardIsSaidBesideTheCueList)
     child<QComboBox>("cb_canal2")->setCurrentIndex(1);
     EXPECT_TRUE(note->isVisible());
     EXPECT_FALSE(note->accessibleName().isEmpty());
+    // Shown whole: wide enough for the text in two lines at most, not cut to a word.
+    QApplication::processEvents();
+    EXPECT_GE(2 * note->width(), note->fontMetrics().horizontalAdvance(note->text()));
     child<QComboBox>("cb_canal2")->setCurrentIndex(2);
     EXPECT_FALSE(note->isVisible());
 }
