@@ -7,6 +7,7 @@
 // with the server up and with it stopped (goal: never more than 5 ms).
 //
 //   bench_reports_db     (needs the PostgreSQL server binaries; runs as root through `postgres`)
+#include "awk_spin_count.h"
 #include "log/play_log.h"
 #include "log/play_log_database.h"
 #include "log/play_log_table.h"
@@ -26,6 +27,9 @@
 #include <cstdio>
 #include <libpq-fe.h>
 #include <vector>
+
+using qv::bench::kAwk;
+using qv::bench::median;
 
 namespace {
 
@@ -118,28 +122,6 @@ bool loadYear(const QString &conninfo, const QString &textFolder, const QDate &f
     return ok;
 }
 
-const char *const kAwk = R"AWK(
-{
-  p = index($0, "[")
-  if (p == 0) next
-  tag = substr($0, p + 1, 3)
-  if (tag != "CH1" && tag != "CH2") next
-  rest = substr($0, p + 6, length($0) - p - 6)
-  b1 = index(rest, "["); b2 = index(rest, "]"); o = index(rest, "(")
-  if (b1 == 0 || b2 == b1 + 1) next
-  t = substr(rest, b2 + 2, o - b2 - 2)
-  gsub(/^[ \t]+|[ \t]+$/, "", t)
-  if (t == "") next
-  n[t]++; d[t] = substr(rest, b1 + 1, 5)
-}
-END { for (t in n) print t "\t" d[t] "\t" n[t] }
-)AWK";
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // The longest and the 99th-percentile time of one line written by the UI thread.
 void lineWrites(const char *what, qv::PlayLog &log, int lines)

@@ -3,6 +3,7 @@
 // take the title up to its first "(", tally. Median of five warm runs each; prints the ratio.
 //
 //   bench_reports [folder]   (the files are made in a temporary folder unless one is named)
+#include "awk_spin_count.h"
 #include "log/play_log.h"
 #include "reports/spin_period.h"
 
@@ -16,6 +17,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+using qv::bench::kAwk;
+using qv::bench::median;
 
 namespace {
 
@@ -53,29 +57,6 @@ void makeYear(const QString &folder, const QDate &first)
     }
 }
 
-// The same count in awk: title between "] " after the duration and the first "(".
-const char *const kAwk = R"AWK(
-{
-  p = index($0, "[")
-  if (p == 0) next
-  tag = substr($0, p + 1, 3)
-  if (tag != "CH1" && tag != "CH2") next
-  rest = substr($0, p + 6, length($0) - p - 6)
-  b1 = index(rest, "["); b2 = index(rest, "]"); o = index(rest, "(")
-  if (b1 == 0 || b2 == b1 + 1) next
-  t = substr(rest, b2 + 2, o - b2 - 2)
-  gsub(/^[ \t]+|[ \t]+$/, "", t)
-  if (t == "") next
-  n[t]++; d[t] = substr(rest, b1 + 1, 5)
-}
-END { for (t in n) print t "\t" d[t] "\t" n[t] }
-)AWK";
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 

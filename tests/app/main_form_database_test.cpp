@@ -12,34 +12,15 @@ namespace {
 
 using qv::test::PgServer;
 
-class MainFormDatabase : public qv::test::MainFormFixture {
+class MainFormDatabase : public qv::test::WithPgServer<qv::test::MainFormFixture> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server_ = new PgServer;
-        startError_ = server_->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (PgServer::binFolder().isEmpty())
-            GTEST_SKIP() << "PostgreSQL server binaries are not installed";
-        ASSERT_TRUE(startError_.isEmpty()) << startError_.toStdString();
-    }
+    void SetUp() override { needServer(); }
     QString shown() const
     {
         auto *l = form->findChild<QLabel *>("lbl_database");
         return l && !l->isHidden() ? l->text() : QString();
     }
-    static PgServer *server_;
-    static QString startError_;
 };
-PgServer *MainFormDatabase::server_ = nullptr;
-QString MainFormDatabase::startError_;
 
 TEST_F(MainFormDatabase, TheTopBarSaysConnectedOrHowManyLinesWaitAndTheLinesArrive)
 {

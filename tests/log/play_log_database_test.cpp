@@ -68,33 +68,19 @@ struct Studio {
     qv::PlayLogDatabase db;
 };
 
-class PlayLogDatabaseTest : public ::testing::Test {
+class PlayLogDatabaseTest : public qv::test::WithPgServer<::testing::Test> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server_ = new PgServer;
-        startError_ = server_->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override
     {
-        if (PgServer::binFolder().isEmpty())
-            GTEST_SKIP() << "PostgreSQL server binaries are not installed";
-        ASSERT_TRUE(startError_.isEmpty()) << startError_.toStdString();
+        needServer();
+        if (stopped())
+            return;
         ASSERT_EQ(server_->ensureRunning(), QString()); // a test that failed with it stopped
         qv::test::scalar(conninfo(), "DROP TABLE IF EXISTS play_log");
     }
     static QString conninfo() { return server_->conninfo(); }
 
-    static PgServer *server_;
-    static QString startError_;
 };
-PgServer *PlayLogDatabaseTest::server_ = nullptr;
-QString PlayLogDatabaseTest::startError_;
 
 TEST_F(PlayLogDatabaseTest, EveryLineOfTheDayFileIsARowInTheSameOrder)
 {

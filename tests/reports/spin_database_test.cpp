@@ -59,23 +59,13 @@ QStringList rowsText(const QVector<qv::SpinRow> &rows)
     return out;
 }
 
-class SpinFromDatabase : public ::testing::Test {
+class SpinFromDatabase : public qv::test::WithPgServer<::testing::Test> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server_ = new PgServer;
-        startError_ = server_->start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
     void SetUp() override
     {
-        if (PgServer::binFolder().isEmpty())
-            GTEST_SKIP() << "PostgreSQL server binaries are not installed";
-        ASSERT_TRUE(startError_.isEmpty()) << startError_.toStdString();
+        needServer();
+        if (stopped())
+            return;
         qv::test::scalar(server_->conninfo(), "DROP TABLE IF EXISTS play_log");
         // Three studios over four days; the first day lies outside the period counted.
         const char *titles[] = {"Song A", "Song A (live)", "song a", "Song B", "Ação", "Song C (radio edit)"};
@@ -114,11 +104,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<Studio>> studios;
-    static PgServer *server_;
-    static QString startError_;
 };
-PgServer *SpinFromDatabase::server_ = nullptr;
-QString SpinFromDatabase::startError_;
 
 TEST_F(SpinFromDatabase, EveryStudioOrOneCountsAsTheirDayFilesDo)
 {

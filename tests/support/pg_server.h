@@ -3,6 +3,7 @@
 // port of 127.0.0.1, stopped and removed at the end. Run as root (as CI does), the cluster
 // belongs to the `postgres` system user, since the server refuses to run as root. The
 // client finds the password through PGPASSFILE, as a studio PC does.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -154,6 +155,36 @@ private:
     QString passFile_;
     int port_ = 0;
     bool asRoot_ = false, running_ = false;
+};
+
+// One server for a whole suite of tests, started before its first test and stopped after
+// its last. A fixture's SetUp calls needServer() first and returns when it skipped or failed.
+template <class Base>
+class WithPgServer : public Base {
+protected:
+    static void SetUpTestSuite()
+    {
+        Base::SetUpTestSuite();
+        server_ = new PgServer;
+        startError_ = server_->start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+        Base::TearDownTestSuite();
+    }
+    // Skips where the server's programs are missing; fails where it did not start.
+    void needServer()
+    {
+        if (PgServer::binFolder().isEmpty())
+            GTEST_SKIP() << "PostgreSQL server binaries are not installed";
+        ASSERT_TRUE(startError_.isEmpty()) << startError_.toStdString();
+    }
+    bool stopped() const { return this->IsSkipped() || this->HasFatalFailure(); }
+
+    static inline PgServer *server_ = nullptr;
+    static inline QString startError_;
 };
 
 } // namespace qv::test
