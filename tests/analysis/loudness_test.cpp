@@ -127,17 +127,23 @@ public:
     }
 };
 
+// A checker that keeps its results in `cacheFile` and runs as fast as the thread gets.
+CheckerOptions fullSpeed(const QString &cacheFile)
+{
+    CheckerOptions o;
+    o.cacheFile = cacheFile;
+    o.cpuShare = 1.0;
+    o.idlePriority = false;
+    return o;
+}
+
 TEST(Cache, LoudnessIsKeptAndOnlyAWholeCacheOfThisVersionIsRead)
 {
     QTemporaryDir dir;
     const QString cacheFile = dir.path() + "/analysis.cache";
     const QString song = makeMp3(dir.path(), "song.mp3", 4.0);
     {
-        CheckerOptions o;
-        o.cacheFile = cacheFile;
-        o.cpuShare = 1.0;
-        o.idlePriority = false;
-        FileChecker c(o);
+        FileChecker c(fullSpeed(cacheFile));
         c.look(song);
         ASSERT_TRUE(waitFor([&] { return c.look(song).loudness.has_value(); }));
         const Loudness l = *c.look(song).loudness;
@@ -172,11 +178,7 @@ TEST(Cache, LoudnessIsKeptAndOnlyAWholeCacheOfThisVersionIsRead)
     EXPECT_FALSE(loadCache(cacheFile, old, 16 << 20));
     EXPECT_TRUE(old.isEmpty());
     {
-        CheckerOptions o;
-        o.cacheFile = cacheFile;
-        o.cpuShare = 1.0;
-        o.idlePriority = false;
-        FileChecker c(o);
+        FileChecker c(fullSpeed(cacheFile));
         c.look(song);
         ASSERT_TRUE(waitFor([&] { return c.look(song).loudness.has_value(); }));
     }
