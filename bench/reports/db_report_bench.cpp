@@ -7,7 +7,7 @@
 // with the server up and with it stopped (goal: never more than 5 ms).
 //
 //   bench_reports_db     (needs the PostgreSQL server binaries; runs as root through `postgres`)
-#include "awk_spin_count.h"
+#include "spin_bench_lines.h"
 #include "log/play_log.h"
 #include "log/play_log_database.h"
 #include "log/play_log_table.h"
@@ -29,26 +29,15 @@
 #include <vector>
 
 using qv::bench::kAwk;
+using qv::bench::kDays;
+using qv::bench::kLinesPerDay;
+using qv::bench::kTitles;
 using qv::bench::median;
+using qv::bench::playLine;
 
 namespace {
 
 constexpr int kStudios = 5;
-constexpr int kDays = 365;
-constexpr int kLinesPerDay = 400;
-constexpr int kTitles = 3000;
-
-QString playLine(int n, const QTime &t)
-{
-    const QString title = (n % 5 == 0) ? QStringLiteral("Song %1 (live)").arg(n % kTitles)
-                                       : QStringLiteral("Song %1 – Artista Ção").arg(n % kTitles);
-    const QString tm = t.toString(QStringLiteral("hh:mm:ss"));
-    QString line = tm + QStringLiteral(" [CH%1] - ").arg(n % 2 + 1) + tm + QStringLiteral(" - ") + tm +
-                   QStringLiteral(" - [03:%1] ").arg(n % 60, 2, 10, QChar('0')) + title;
-    if (line.size() < 110)
-        line += QString(110 - line.size(), u' ');
-    return line + QStringLiteral(" (/srv/music/rotation/)");
-}
 
 // COPY's text format: backslash, tab and line breaks escaped; \N for NULL.
 void copyField(QByteArray &out, const QByteArray &v)

@@ -3,7 +3,7 @@
 // take the title up to its first "(", tally. Median of five warm runs each; prints the ratio.
 //
 //   bench_reports [folder]   (the files are made in a temporary folder unless one is named)
-#include "awk_spin_count.h"
+#include "spin_bench_lines.h"
 #include "log/play_log.h"
 #include "reports/spin_period.h"
 
@@ -19,25 +19,14 @@
 #include <vector>
 
 using qv::bench::kAwk;
+using qv::bench::kDays;
+using qv::bench::kLinesPerDay;
+using qv::bench::kTitles;
 using qv::bench::median;
+using qv::bench::playLine;
 
 namespace {
 
-constexpr int kDays = 365;
-constexpr int kLinesPerDay = 400;
-constexpr int kTitles = 3000;
-
-QString playLine(int n, const QTime &t)
-{
-    const QString title = (n % 5 == 0) ? QStringLiteral("Song %1 (live)").arg(n % kTitles)
-                                       : QStringLiteral("Song %1 – Artista Ção").arg(n % kTitles);
-    const QString tm = t.toString(QStringLiteral("hh:mm:ss"));
-    QString line = tm + QStringLiteral(" [CH%1] - ").arg(n % 2 + 1) + tm + QStringLiteral(" - ") + tm +
-                   QStringLiteral(" - [03:%1] ").arg(n % 60, 2, 10, QChar('0')) + title;
-    if (line.size() < 110)
-        line += QString(110 - line.size(), u' ');
-    return line + QStringLiteral(" (/srv/music/rotation/)");
-}
 
 void makeYear(const QString &folder, const QDate &first)
 {
