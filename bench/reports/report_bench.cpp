@@ -18,12 +18,7 @@
 #include <cstdio>
 #include <vector>
 
-using qv::bench::kAwk;
-using qv::bench::kDays;
-using qv::bench::kLinesPerDay;
-using qv::bench::kTitles;
-using qv::bench::median;
-using qv::bench::playLine;
+using namespace qv::bench;
 
 namespace {
 
