@@ -69,14 +69,7 @@ int main(int argc, char **argv)
         if (run > 0)
             ours.push_back(ms);
 
-        QProcess p;
-        QStringList args = {kAwk};
-        args += files;
-        t.restart();
-        p.start(QStringLiteral("awk"), args);
-        p.waitForFinished(-1);
-        const double awkMs = t.nsecsElapsed() / 1e6;
-        awkRows = static_cast<int>(p.readAllStandardOutput().count('\n'));
+        const double awkMs = timeAwk(files, &awkRows);
         if (run > 0)
             awk.push_back(awkMs);
     }

@@ -2,7 +2,10 @@
 // What the report benchmarks count and compare against: a year of play lines as the day
 // files hold them, the same spin count done by awk over them as text, and the median of
 // repeated timings.
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <algorithm>
@@ -49,6 +52,21 @@ inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// awk's count over `files`: its time in ms, and the titles it found in `titles`.
+inline double timeAwk(const QStringList &files, int *titles)
+{
+    QProcess p;
+    QStringList args = {kAwk};
+    args += files;
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("awk"), args);
+    p.waitForFinished(-1);
+    const double ms = t.nsecsElapsed() / 1e6;
+    *titles = static_cast<int>(p.readAllStandardOutput().count('\n'));
+    return ms;
 }
 
 } // namespace qv::bench
