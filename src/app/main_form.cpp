@@ -713,15 +713,19 @@ void TMainForm::showDatabaseState()
         shown = text("tx_db_sending").arg(st.waiting);
     else
         shown = text("tx_db_down").arg(st.waiting);
+    // The reason goes to the tooltip only (no box during a show), without any password.
+    const QString tip = st.lastError.isEmpty() ? conninfoForDisplay(cfg.dbConninfo) + QStringLiteral("\n") + cfg.studio
+                                               : st.lastError;
+    // Asked every second: only a change is shown, so a screen reader hears news, not a repeat.
+    if (!databaseMarker_->isHidden() && databaseMarker_->text() == shown && databaseMarker_->toolTip() == tip &&
+        databaseMarker_->property("good").toBool() == st.connected)
+        return;
     databaseMarker_->setText(shown);
     databaseMarker_->setProperty("good", st.connected);
     databaseMarker_->setStyleSheet(st.connected
                                        ? QStringLiteral("color: #a0f0a0; padding: 2px 6px;")
                                        : QStringLiteral("background: #b06000; color: white; font-weight: bold; padding: 2px 8px; border-radius: 3px;"));
-    // The reason goes to the tooltip only (no box during a show), without any password.
-    databaseMarker_->setToolTip(st.lastError.isEmpty()
-                                    ? conninfoForDisplay(cfg.dbConninfo) + QStringLiteral("\n") + cfg.studio
-                                    : st.lastError);
+    databaseMarker_->setToolTip(tip);
     databaseMarker_->setAccessibleName(shown);
     databaseMarker_->setVisible(true);
 }
