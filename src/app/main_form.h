@@ -96,11 +96,9 @@ public:
     bool startMidi(const QString &input, QString *why);
     MidiSettings midiSettings(const QString &input);
     QString learnMidi(const QString &input, std::function<void(const QString &)> learned);
-    class MidiRemote *midiRemote() const { return midi_; }
     // Publishes what goes on air with the settings as they are now (called again after a change).
     void startNowPlaying();
     NowPlayingSettings nowPlayingSettings() const;
-    class NowPlayingPublisher *nowPlaying() const { return nowPlaying_; }
     class OscServer *oscServer() const { return osc_; }
     class HttpRemote *httpRemote() const { return http_; }
     PlayerShared &shared() { return shared_; }

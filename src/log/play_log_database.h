@@ -27,11 +27,7 @@ public:
     // UI thread: the line the day file just got, and the moment it was written.
     void add(const QString &line, const QDateTime &when);
     PlayLogSenderStatus status() const;
-    // Lines that could not be spooled since the start.
-    qsizetype refused() const { return spool_.refused(); }
     void stop(int flushMs);
-
-    const PlayLogDatabaseConfig &config() const { return config_; }
 
 private:
     PlayLogDatabaseConfig config_;

@@ -204,10 +204,8 @@ bool PlayLogSpool::append(const QString &studio, const QDateTime &written, const
     std::lock_guard lock(mutex_);
     // Increasing within the run and, through the clock, across runs.
     l.seq = std::max(lastSeq_ + 1, QDateTime::currentMSecsSinceEpoch() * 1000);
-    if (spoolFd_ < 0 || !appendRecord(spoolFd_, record(l))) {
-        ++refused_;
+    if (spoolFd_ < 0 || !appendRecord(spoolFd_, record(l)))
         return false;
-    }
     lastSeq_ = l.seq;
     waiting_.push_back(std::move(l));
     return true;
@@ -258,12 +256,6 @@ qsizetype PlayLogSpool::waiting() const
 {
     std::lock_guard lock(mutex_);
     return static_cast<qsizetype>(waiting_.size());
-}
-
-qsizetype PlayLogSpool::refused() const
-{
-    std::lock_guard lock(mutex_);
-    return refused_;
 }
 
 } // namespace qv

@@ -53,8 +53,7 @@ public:
     void delivered(const QVector<SpooledLine> &lines);
 
     qsizetype waiting() const;
-    // Lines the disk refused since the start, and records found damaged when opening.
-    qsizetype refused() const;
+    // Records found damaged when opening.
     qsizetype damaged() const { return damaged_; }
     QString folder() const { return folder_; }
 
@@ -67,7 +66,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<SpooledLine> waiting_;
     qint64 lastSeq_ = 0;
-    qsizetype refused_ = 0, damaged_ = 0;
+    qsizetype damaged_ = 0;
 };
 
 } // namespace qv

@@ -42,7 +42,6 @@ public:
     std::function<void(const QString &text)> report;
 
     void configure(const NowPlayingSettings &settings);
-    const NowPlayingSettings &settings() const { return settings_; }
     // Returns at once; the item is published on the publishing thread.
     void publish(const NowPlayingItem &item);
 

@@ -38,11 +38,6 @@ MidiRemote::~MidiRemote()
     stop();
 }
 
-bool MidiRemote::running() const
-{
-    return in_ != nullptr;
-}
-
 QStringList MidiRemote::inputPorts(const QString &api)
 {
     QStringList names;

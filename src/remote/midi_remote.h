@@ -39,7 +39,6 @@ public:
     // Opens the ports the settings name; false (with why) when the input cannot be found.
     bool start(const MidiSettings &settings, QString *why = nullptr);
     void stop();
-    bool running() const;
 
     // The ports there are to choose from.
     static QStringList inputPorts(const QString &api);

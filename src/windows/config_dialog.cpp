@@ -429,21 +429,15 @@ void TFM_config::build()
         grid->addWidget(label(g, keyCaption, ed_stop_all_key_), 2, 0);
         grid->addWidget(ed_stop_all_key_, 2, 1);
         remoteDialog_ = new RemoteSettingsDialog(this);
-        // The main window wires the model's hooks after this dialog is made: read them when used.
-        remoteDialog_->midiPorts = [this] { return model_.hooks.midiPorts ? model_.hooks.midiPorts() : QStringList(); };
-        remoteDialog_->learnMidi = [this](const QString &input, std::function<void(const QString &)> learned) {
-            return model_.hooks.learnMidi ? model_.hooks.learnMidi(input, std::move(learned))
-                                          : remoteDialog_->findChild<NamedText *>(QStringLiteral("tx_midi_unavailable"))->text();
-        };
-        remoteDialog_->cancelLearning = [this] {
-            if (model_.hooks.cancelMidiLearning)
-                model_.hooks.cancelMidiLearning();
-        };
         auto *remote = new QPushButton(QStringLiteral("Remote control and now playing..."), g);
         remote->setObjectName(QStringLiteral("bt_remote"));
         remote->setAccessibleName(spoken(remote->text()));
         remote->setAutoDefault(false);
         connect(remote, &QPushButton::clicked, this, [this] {
+            // The main window wires the model's hooks after this dialog is made: taken as they are now.
+            remoteDialog_->midiPorts = model_.hooks.midiPorts;
+            remoteDialog_->learnMidi = model_.hooks.learnMidi;
+            remoteDialog_->cancelLearning = model_.hooks.cancelMidiLearning;
             remoteDialog_->render(remote_);
             if (dialogs_.runModal(*remoteDialog_, this) == QDialog::Accepted)
                 remote_ = remoteDialog_->values();

@@ -1,5 +1,6 @@
 #include "windows/remote_settings_dialog.h"
 
+#include "i18n/language_file.h"
 #include "i18n/named_text.h"
 
 #include <QCheckBox>
@@ -17,18 +18,6 @@
 #include <QVBoxLayout>
 
 namespace qv {
-
-namespace {
-
-QString spokenCaption(QString s)
-{
-    s.remove(u'&');
-    if (s.endsWith(u':'))
-        s.chop(1);
-    return s.trimmed();
-}
-
-} // namespace
 
 RemoteSettingsDialog::RemoteSettingsDialog(QWidget *parent) : QDialog(parent)
 {
@@ -52,16 +41,16 @@ RemoteSettingsDialog::RemoteSettingsDialog(QWidget *parent) : QDialog(parent)
         l->setObjectName(QStringLiteral("lb_") + QString::fromLatin1(name));
         l->setBuddy(field);
         field->setObjectName(QString::fromLatin1(name));
-        field->setAccessibleName(spokenCaption(caption));
+        field->setAccessibleName(spokenText(caption));
         // An editable list types into a box of its own, which a screen reader names too.
         if (auto *box = qobject_cast<QComboBox *>(field); box && box->lineEdit())
-            box->lineEdit()->setAccessibleName(spokenCaption(caption));
+            box->lineEdit()->setAccessibleName(spokenText(caption));
         form->addRow(l, field);
     };
     const auto check = [](QFormLayout *form, const char *name, const QString &caption) {
         auto *c = new QCheckBox(caption, form->parentWidget());
         c->setObjectName(QString::fromLatin1(name));
-        c->setAccessibleName(spokenCaption(caption));
+        c->setAccessibleName(spokenText(caption));
         form->addRow(c);
         return c;
     };
@@ -129,11 +118,11 @@ RemoteSettingsDialog::RemoteSettingsDialog(QWidget *parent) : QDialog(parent)
     auto *learnRow = new QHBoxLayout;
     auto *learn = new QPushButton(QStringLiteral("Learn"), midi->parentWidget());
     learn->setObjectName(QStringLiteral("bt_midi_learn"));
-    learn->setAccessibleName(spokenCaption(learn->text()));
+    learn->setAccessibleName(spokenText(learn->text()));
     learn->setAutoDefault(false);
     auto *remove = new QPushButton(QStringLiteral("Remove"), midi->parentWidget());
     remove->setObjectName(QStringLiteral("bt_midi_remove"));
-    remove->setAccessibleName(spokenCaption(remove->text()));
+    remove->setAccessibleName(spokenText(remove->text()));
     remove->setAutoDefault(false);
     lb_midi_status_ = new QLabel(midi->parentWidget());
     lb_midi_status_->setObjectName(QStringLiteral("lb_midi_status"));
@@ -147,7 +136,7 @@ RemoteSettingsDialog::RemoteSettingsDialog(QWidget *parent) : QDialog(parent)
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("bb_remote"));
     for (QAbstractButton *b : buttons->buttons())
-        b->setAccessibleName(spokenCaption(b->text()));
+        b->setAccessibleName(spokenText(QString(b->text()).remove(u'&'))); // without its shortcut mark
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
